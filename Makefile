@@ -1,0 +1,38 @@
+# make run  - install what is missing, build engine, app and assets, start the app
+# make test - the same set-up, then every test
+PRESET ?= dev
+BUILD  := build/$(PRESET)
+ARGS   ?=
+
+.PHONY: all deps configure build run test bench contact-sheet fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET)
+
+run: build
+	$(BUILD)/app/lenteramengaji --resources build/resources $(ARGS)
+
+test: build
+	ctest --preset $(PRESET)
+
+bench: build
+	bench/run $(BUILD)
+
+contact-sheet: build
+	python3 assets/tools/contact_sheet.py build/resources build/contact-sheet.png
+
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	build/fuzz/fuzz/plist_fuzz -max_total_time=$${FUZZ_SECONDS:-30} -rss_limit_mb=2048 fuzz/corpus/plist
+
+clean:
+	rm -rf build
