@@ -1,0 +1,359 @@
+// Actions: timed changes run on a node. The interval-action base is public
+// so that games can write their own (start on a target, update with t in
+// 0..1, copy, reverse) and use them wherever engine actions are used.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/types.h"
+
+namespace engine {
+
+class Node;
+class Action;
+using ActionPtr = std::shared_ptr<Action>;
+
+class Action : public std::enable_shared_from_this<Action> {
+public:
+    static constexpr int kInvalidTag = -1;
+    virtual ~Action() = default;
+
+    // A fresh, unstarted action of the same kind and parameters.
+    virtual ActionPtr clone() const = 0;
+    // The opposite action, or null when there is none.
+    virtual ActionPtr reverse() const { return nullptr; }
+
+    virtual void startWithTarget(Node* target);
+    virtual void stop();
+    virtual bool isDone() const;
+    // Advances by dt seconds of the frame.
+    virtual void step(float dt) = 0;
+    // Applies progress t in 0..1.
+    virtual void update(float t) { (void)t; }
+
+    Node* getTarget() const { return target_; }
+    Node* getOriginalTarget() const { return originalTarget_; }
+    void setTag(int tag) { tag_ = tag; }
+    int getTag() const { return tag_; }
+
+protected:
+    Node* target_ = nullptr;
+    Node* originalTarget_ = nullptr;
+    int tag_ = kInvalidTag;
+};
+
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return duration_; }
+    void setDuration(float d) { duration_ = d; }
+
+protected:
+    float duration_ = 0.f;
+};
+using FiniteTimeActionPtr = std::shared_ptr<FiniteTimeAction>;
+
+// Base of every action with a duration. step() accumulates elapsed time and
+// calls update() with t = elapsed / duration clamped to 0..1; a zero
+// duration completes on its first step with t = 1.
+class ActionInterval : public FiniteTimeAction {
+public:
+    // False for a negative duration.
+    bool initWithDuration(float duration);
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override;
+    float getElapsed() const { return elapsed_; }
+
+protected:
+    float elapsed_ = 0.f;
+    bool firstTick_ = true;
+};
+using ActionIntervalPtr = std::shared_ptr<ActionInterval>;
+
+// Happens at once, on its first step.
+class ActionInstant : public FiniteTimeAction {
+public:
+    void step(float dt) override;
+    bool isDone() const override { return done_; }
+    void startWithTarget(Node* target) override;
+
+protected:
+    bool done_ = false;
+};
+
+// ---- Concrete actions. create() returns null for invalid arguments.
+
+class MoveTo;
+class MoveBy : public ActionInterval {
+public:
+    static std::shared_ptr<MoveBy> create(float duration, Vec2 delta);
+    ActionPtr clone() const override;
+    ActionPtr reverse() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    Vec2 delta_, start_, previous_;
+};
+
+// Relative under the hood, so that it composes with concurrent MoveBys.
+class MoveTo : public MoveBy {
+public:
+    static std::shared_ptr<MoveTo> create(float duration, Vec2 position);
+    ActionPtr clone() const override;
+    ActionPtr reverse() const override { return nullptr; }
+    void startWithTarget(Node* target) override;
+
+private:
+    Vec2 end_;
+};
+
+class ScaleTo : public ActionInterval {
+public:
+    static std::shared_ptr<ScaleTo> create(float duration, float scale);
+    static std::shared_ptr<ScaleTo> create(float duration, float sx, float sy);
+    ActionPtr clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    float startX_ = 1, startY_ = 1, endX_ = 1, endY_ = 1, deltaX_ = 0, deltaY_ = 0;
+};
+
+class ScaleBy : public ScaleTo {
+public:
+    static std::shared_ptr<ScaleBy> create(float duration, float scale);
+    static std::shared_ptr<ScaleBy> create(float duration, float sx, float sy);
+    ActionPtr clone() const override;
+    ActionPtr reverse() const override;
+    void startWithTarget(Node* target) override;
+};
+
+class RotateTo : public ActionInterval {
+public:
+    static std::shared_ptr<RotateTo> create(float duration, float degrees);
+    ActionPtr clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    float end_ = 0, start_ = 0, delta_ = 0;
+};
+
+class RotateBy : public ActionInterval {
+public:
+    static std::shared_ptr<RotateBy> create(float duration, float deltaDegrees);
+    ActionPtr clone() const override;
+    ActionPtr reverse() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    float delta_ = 0, start_ = 0;
+};
+
+class FadeTo : public ActionInterval {
+public:
+    static std::shared_ptr<FadeTo> create(float duration, uint8_t opacity);
+    ActionPtr clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    uint8_t to_ = 255, from_ = 255;
+};
+
+class FadeIn : public FadeTo {
+public:
+    static std::shared_ptr<FadeIn> create(float duration);
+    ActionPtr clone() const override;
+    ActionPtr reverse() const override;
+};
+
+class FadeOut : public FadeTo {
+public:
+    static std::shared_ptr<FadeOut> create(float duration);
+    ActionPtr clone() const override;
+    ActionPtr reverse() const override;
+};
+
+class DelayTime : public ActionInterval {
+public:
+    static std::shared_ptr<DelayTime> create(float duration);
+    ActionPtr clone() const override;
+    ActionPtr reverse() const override;
+    void update(float) override {}
+};
+
+// Runs its actions one after another.
+class Sequence : public ActionInterval {
+public:
+    static std::shared_ptr<Sequence> create(std::vector<FiniteTimeActionPtr> actions);
+    template <class... A>
+    static std::shared_ptr<Sequence> create(std::shared_ptr<A>... actions) {
+        return create(std::vector<FiniteTimeActionPtr>{actions...});
+    }
+    ActionPtr clone() const override;
+    ActionPtr reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override;
+
+private:
+    std::vector<FiniteTimeActionPtr> actions_;
+    size_t current_ = 0;
+    float remainder_ = 0;
+    bool started_ = false;
+};
+
+// Runs its actions at the same time; lasts as long as the longest.
+class Spawn : public ActionInterval {
+public:
+    static std::shared_ptr<Spawn> create(std::vector<FiniteTimeActionPtr> actions);
+    template <class... A>
+    static std::shared_ptr<Spawn> create(std::shared_ptr<A>... actions) {
+        return create(std::vector<FiniteTimeActionPtr>{actions...});
+    }
+    ActionPtr clone() const override;
+    ActionPtr reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override;
+
+private:
+    std::vector<FiniteTimeActionPtr> actions_;
+};
+
+class Repeat : public ActionInterval {
+public:
+    static std::shared_ptr<Repeat> create(FiniteTimeActionPtr action, unsigned times);
+    ActionPtr clone() const override;
+    ActionPtr reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override;
+
+private:
+    FiniteTimeActionPtr inner_;
+    unsigned times_ = 1, done_ = 0;
+};
+
+class RepeatForever : public Action {
+public:
+    static std::shared_ptr<RepeatForever> create(FiniteTimeActionPtr action);
+    ActionPtr clone() const override;
+    ActionPtr reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override { return false; }
+
+private:
+    FiniteTimeActionPtr inner_;
+};
+
+class CallFunc : public ActionInstant {
+public:
+    static std::shared_ptr<CallFunc> create(std::function<void()> fn);
+    ActionPtr clone() const override;
+    ActionPtr reverse() const override;
+    void update(float t) override;
+
+private:
+    std::function<void()> fn_;
+};
+
+class RemoveSelf : public ActionInstant {
+public:
+    static std::shared_ptr<RemoveSelf> create(bool cleanup = true);
+    ActionPtr clone() const override;
+    ActionPtr reverse() const override;
+    void update(float t) override;
+
+private:
+    bool cleanup_ = true;
+};
+
+class Show : public ActionInstant {
+public:
+    static std::shared_ptr<Show> create();
+    ActionPtr clone() const override;
+    void update(float t) override;
+};
+
+class Hide : public ActionInstant {
+public:
+    static std::shared_ptr<Hide> create();
+    ActionPtr clone() const override;
+    void update(float t) override;
+};
+
+struct SpriteFrame;
+// Shows the frames one after another on a Sprite target.
+class Animate : public ActionInterval {
+public:
+    static std::shared_ptr<Animate> create(std::vector<std::shared_ptr<SpriteFrame>> frames, float delayPerFrame,
+                                           unsigned loops = 1, bool restoreOriginalFrame = false);
+    ActionPtr clone() const override;
+    ActionPtr reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+private:
+    std::vector<std::shared_ptr<SpriteFrame>> frames_;
+    float delay_ = 0.1f;
+    unsigned loops_ = 1;
+    bool restore_ = false;
+    int lastIndex_ = -1;
+    std::shared_ptr<SpriteFrame> original_;
+};
+
+// ---- Easing: wraps an interval action and bends its t.
+
+namespace ease {
+float backIn(float t);
+float backOut(float t);
+float bounceOut(float t);
+float sineIn(float t);
+float sineOut(float t);
+float sineInOut(float t);
+}  // namespace ease
+
+class EaseAction : public ActionInterval {
+public:
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    ActionIntervalPtr getInner() const { return inner_; }
+
+protected:
+    bool initWithAction(ActionIntervalPtr inner);
+    virtual float curve(float t) const = 0;
+    ActionIntervalPtr inner_;
+};
+
+#define ENGINE_DECLARE_EASE(Name)                                        \
+    class Name : public EaseAction {                                    \
+    public:                                                             \
+        static std::shared_ptr<Name> create(ActionIntervalPtr inner);   \
+        ActionPtr clone() const override;                               \
+        ActionPtr reverse() const override;                             \
+                                                                        \
+    protected:                                                          \
+        float curve(float t) const override;                            \
+    };
+ENGINE_DECLARE_EASE(EaseBackIn)
+ENGINE_DECLARE_EASE(EaseBackOut)
+ENGINE_DECLARE_EASE(EaseBounceOut)
+ENGINE_DECLARE_EASE(EaseSineIn)
+ENGINE_DECLARE_EASE(EaseSineOut)
+ENGINE_DECLARE_EASE(EaseSineInOut)
+#undef ENGINE_DECLARE_EASE
+
+}  // namespace engine

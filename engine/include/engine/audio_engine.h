@@ -1,0 +1,51 @@
+// The engine's audio front: resource paths, finish call-backs delivered on
+// the main thread, and trace events, over an AudioBackend.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/audio_backend.h"
+
+namespace engine {
+
+class FileUtils;
+class Trace;
+
+class AudioEngine {
+public:
+    static constexpr int kInvalidId = AudioBackend::kInvalidId;
+    using FinishCallback = std::function<void(int id, const std::string& path)>;
+
+    AudioEngine(std::unique_ptr<AudioBackend> backend, FileUtils& files, Trace& trace);
+    ~AudioEngine();
+
+    // `path` is a resource path ("sound/touch.mp3"). kInvalidId when the file
+    // is missing or the backend refuses it.
+    int play(const std::string& path, bool loop = false, float volume = 1.0f);
+    void stop(int id);
+    void stopAll();
+    void setVolume(int id, float volume);
+    AudioState getState(int id) const;
+    void pauseAll();
+    void resumeAll();
+    // Runs once when `id` ends by itself (never after stop). Replaces an earlier one.
+    void setFinishCallback(int id, FinishCallback cb);
+
+    // Main thread, once a frame: advances the backend and delivers finishes.
+    void update(double dt);
+    void shutdown();
+
+    AudioBackend& backend() { return *backend_; }
+
+private:
+    std::unique_ptr<AudioBackend> backend_;
+    FileUtils& files_;
+    Trace& trace_;
+    std::map<int, std::string> paths_;
+    std::map<int, FinishCallback> callbacks_;
+};
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+// One running engine: every service, made from one definition with defaults.
+// The desktop runner, the headless driver and the tests each make one; the
+// engine's free functions and Director::getInstance() reach the current one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/action_manager.h"
+#include "engine/audio_engine.h"
+#include "engine/director.h"
+#include "engine/event_dispatcher.h"
+#include "engine/file_utils.h"
+#include "engine/platform.h"
+#include "engine/random.h"
+#include "engine/renderer.h"
+#include "engine/scheduler.h"
+#include "engine/sprite_frame_cache.h"
+#include "engine/stored_settings.h"
+#include "engine/texture_cache.h"
+#include "engine/trace.h"
+
+namespace engine {
+
+struct EngineConfig {
+    Size frameSize{1280.f, 768.f};          // device frame, pixels
+    std::vector<std::string> resourcePaths;  // search paths, in order
+    std::string settingsFile;                // "" = in memory only
+    uint64_t seed = 1;
+    bool fixedStep = false;                  // headless: every frame exactly 1/60 s
+    // Backends; null takes the headless ones (sizes only, virtual audio).
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<TextRasterizer> text;
+    std::unique_ptr<AudioBackend> audio;
+    std::unique_ptr<LinkOpener> links;
+    std::unique_ptr<AppExit> exit;
+    std::unique_ptr<HostBridge> host;
+    std::unique_ptr<WebViewFactory> webViews;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine made last and not yet destroyed. Undefined when there is none.
+    static Engine& get();
+    static bool exists();
+
+    Trace& trace() { return trace_; }
+    Random& random() { return random_; }
+    FileUtils& files() { return files_; }
+    StoredSettings& settings() { return *settings_; }
+    Renderer& renderer() { return *renderer_; }
+    TextRasterizer& text() { return *text_; }
+    TextureCache& textures() { return *textures_; }
+    SpriteFrameCache& spriteFrames() { return *frames_; }
+    AudioEngine& audio() { return *audio_; }
+    Scheduler& scheduler() { return scheduler_; }
+    ActionManager& actions() { return actions_; }
+    EventDispatcher& events() { return events_; }
+    Director& director() { return director_; }
+    LinkOpener& links() { return *links_; }
+    AppExit& exitHandler() { return *exit_; }
+    HostBridge& host() { return *host_; }
+    WebViewFactory& webViews() { return *webViews_; }
+
+    // Opens a link through the platform, with a "link" trace event.
+    bool openURL(const std::string& url);
+    // Calls the host activity, with a "host" trace event.
+    void callHost(const std::string& method, const std::string& signature, const std::vector<std::string>& args);
+    // Asks the platform to end the application, with an "exit" trace event.
+    void requestExit();
+    bool exitRequested() const { return exitRequested_; }
+
+private:
+    Trace trace_;
+    Random random_;
+    FileUtils files_;
+    std::unique_ptr<StoredSettings> settings_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<TextRasterizer> text_;
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<SpriteFrameCache> frames_;
+    std::unique_ptr<AudioEngine> audio_;
+    Scheduler scheduler_;
+    ActionManager actions_;
+    EventDispatcher events_;
+    Director director_;
+    std::unique_ptr<LinkOpener> links_;
+    std::unique_ptr<AppExit> exit_;
+    std::unique_ptr<HostBridge> host_;
+    std::unique_ptr<WebViewFactory> webViews_;
+    bool exitRequested_ = false;
+    Engine* previous_ = nullptr;
+};
+
+}  // namespace engine

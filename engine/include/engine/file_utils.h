@@ -1,0 +1,41 @@
+// Resource lookup through search paths. A missing file gives an empty result
+// and one warning line naming it (once per path, not once per frame).
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    // Searched in order; a relative resource path is tried under each.
+    void setSearchPaths(std::vector<std::string> paths);
+    void addSearchPath(const std::string& path, bool front = false);
+    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+
+    // Full path of an existing resource, or "" (with one warning) when none.
+    // An absolute path is returned as it is if the file exists.
+    std::string fullPathForFilename(const std::string& path);
+    // As fullPathForFilename, without the warning.
+    std::string findFile(const std::string& path) const;
+    bool isFileExist(const std::string& path) const { return !findFile(path).empty(); }
+
+    // Whole contents; nullopt (with one warning) when the file cannot be read.
+    std::optional<std::string> getContents(const std::string& path);
+
+    // Reads any file by full path; nullopt when it cannot be read.
+    static std::optional<std::string> readFile(const std::string& fullPath);
+    // Writes crash-safely: a temporary file in the same folder, fsync, rename
+    // over the old one, fsync of the folder. False (with a warning) on failure.
+    static bool writeFileAtomically(const std::string& fullPath, const std::string& data);
+
+private:
+    void warnMissing(const std::string& path);
+    std::vector<std::string> searchPaths_;
+    std::set<std::string> warned_;
+};
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+// What the engine asks of the platform besides drawing and sound: opening
+// links, ending the application, the host activity bridge and the web view.
+// The desktop, headless and Android backends implement these.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/types.h"
+
+namespace engine {
+
+class LinkOpener {
+public:
+    virtual ~LinkOpener() = default;
+    // Hands the address to the platform's link handler; false when refused.
+    virtual bool open(const std::string& url) = 0;
+};
+
+class AppExit {
+public:
+    virtual ~AppExit() = default;
+    // Asks the platform to end the application after the current frame.
+    virtual void requestExit() = 0;
+};
+
+// Calls static methods of the host activity by name and JNI signature. All
+// methods return nothing; a missing class or method does nothing.
+class HostBridge {
+public:
+    virtual ~HostBridge() = default;
+    virtual void callStaticVoid(const std::string& method, const std::string& signature,
+                                const std::vector<std::string>& args) = 0;
+};
+
+// A native web view laid over the frame.
+class WebView {
+public:
+    virtual ~WebView() = default;
+    virtual void loadURL(const std::string& url) = 0;
+    virtual void reload() = 0;
+    virtual void setScalesPageToFit(bool fit) = 0;
+    // Frame rectangle in scene points (origin bottom-left).
+    virtual void setFrame(const Rect& rect) = 0;
+    virtual void setVisible(bool visible) = 0;
+};
+
+class WebViewFactory {
+public:
+    virtual ~WebViewFactory() = default;
+    virtual std::unique_ptr<WebView> create() = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+// Drawing backend interface. The core draws through it and never sees SDL;
+// engine/platform/sdl implements it for real, engine/platform/headless with
+// sizes only (no pixels) for fast tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/types.h"
+
+namespace engine {
+
+// A picture the backend can draw. Sizes are in pixels, which the engine also
+// uses as points (one texture pixel = one design point).
+class Texture {
+public:
+    Texture(int width, int height, std::string path) : width_(width), height_(height), path_(std::move(path)) {}
+    virtual ~Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Size size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+    // Resource path it was loaded from; empty for rasterised text and render targets.
+    const std::string& path() const { return path_; }
+
+private:
+    int width_;
+    int height_;
+    std::string path_;
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+enum class BlendMode { Alpha, Premultiplied, Additive, Opaque };
+
+// Style of a text label; everything a rasteriser needs to turn text into a picture.
+enum class TextHAlign { Left, Center, Right };
+enum class TextVAlign { Top, Center, Bottom };
+struct TextStyle {
+    std::string fontPath;        // full path of the TrueType file
+    float fontSize = 24.f;       // points
+    Color4B color{255, 255, 255, 255};
+    Color4B outlineColor{0, 0, 0, 255};
+    int outlineWidth = 0;        // points; 0 = no outline
+    TextHAlign hAlign = TextHAlign::Left;
+    TextVAlign vAlign = TextVAlign::Top;
+    Size dimensions;             // 0 x 0 = fit the text; otherwise the box it is laid out in
+    bool operator==(const TextStyle&) const = default;
+};
+
+class TextRasterizer {
+public:
+    virtual ~TextRasterizer() = default;
+    // Lays out and renders `utf8` (may hold '\n', Arabic, or both). The
+    // texture's size is the label's content size. Null if the font is unusable.
+    virtual TexturePtr render(const std::string& utf8, const TextStyle& style) = 0;
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // Decodes a picture file (full path). Null when it cannot be read.
+    virtual TexturePtr loadTexture(const std::string& fullPath) = 0;
+    // A texture the frame can be drawn into (scene transitions).
+    virtual TexturePtr createRenderTarget(int width, int height) = 0;
+
+    // Output size in pixels.
+    virtual Size frameSize() const = 0;
+
+    virtual void beginFrame(Color4B clear) = 0;
+    // Draws into `target` (null = the frame) until the next call.
+    virtual void setRenderTarget(const TexturePtr& target) = 0;
+    // Draws the `src` rectangle of `tex` (texture pixels, y down from the
+    // picture's top) onto the local rectangle (0, 0)-(local.width, local.height)
+    // (y up), mapped to frame pixels (y down) by `toPixels`. Colour and
+    // opacity modulate the picture. A transform with a mirror (negative
+    // determinant) flips the picture, as node flips and negative scales need.
+    virtual void drawTexture(const Texture& tex, const Rect& src, Size local, const AffineTransform& toPixels,
+                             Color4B modulate, BlendMode blend) = 0;
+    // Fills the local rectangle, mapped like drawTexture.
+    virtual void fillRect(const Rect& local, const AffineTransform& toPixels, Color4B color) = 0;
+    virtual void endFrame() = 0;  // presents
+
+    // RGBA8 pixels of the last frame drawn; false when the backend has none.
+    virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+
+    // False for backends that only track sizes; the director then skips drawing.
+    virtual bool drawsPixels() const = 0;
+};
+
+}  // namespace engine

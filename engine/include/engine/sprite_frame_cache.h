@@ -1,0 +1,40 @@
+// Sprite frames (a rectangle of a texture, by name) fed from atlas files in
+// the format of engine/FORMATS.md.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/renderer.h"
+
+namespace engine {
+
+class FileUtils;
+class TextureCache;
+
+struct SpriteFrame {
+    TexturePtr texture;
+    Rect rect;           // in texture pixels, y down from the top
+    std::string name;
+};
+using SpriteFramePtr = std::shared_ptr<SpriteFrame>;
+
+class SpriteFrameCache {
+public:
+    SpriteFrameCache(TextureCache& textures, FileUtils& files) : textures_(textures), files_(files) {}
+    // Loads an atlas; false (with a warning naming the file and the problem) on failure.
+    bool addSpriteFramesWithFile(const std::string& atlasPath);
+    void addSpriteFrame(SpriteFramePtr frame, const std::string& name);
+    // Null (with one warning) when unknown.
+    SpriteFramePtr getSpriteFrameByName(const std::string& name);
+    bool hasFrame(const std::string& name) const { return frames_.count(name) != 0; }
+    void removeAll() { frames_.clear(); }
+
+private:
+    TextureCache& textures_;
+    FileUtils& files_;
+    std::unordered_map<std::string, SpriteFramePtr> frames_;
+};
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+// Texture cache: each picture file is decoded once and shared.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/renderer.h"
+
+namespace engine {
+
+class FileUtils;
+
+class TextureCache {
+public:
+    TextureCache(Renderer& renderer, FileUtils& files) : renderer_(renderer), files_(files) {}
+    // `path` is a resource path. Null (with one warning) when missing or undecodable.
+    TexturePtr addImage(const std::string& path);
+    TexturePtr getTextureForKey(const std::string& path) const;
+    void removeAllTextures() { cache_.clear(); }
+    size_t count() const { return cache_.size(); }
+
+private:
+    Renderer& renderer_;
+    FileUtils& files_;
+    std::unordered_map<std::string, TexturePtr> cache_;
+};
+
+}  // namespace engine
