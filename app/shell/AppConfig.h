@@ -1,0 +1,30 @@
+// Values the app is configured with rather than built with: the host
+// activity class, sibling apps, the maker's pages and addresses. Read once at
+// launch from "config.plist" in the resource tree; every key has a default.
+#pragma once
+
+#include <string>
+
+namespace engine {
+class FileUtils;
+}
+
+struct AppConfig {
+    std::string hostActivityClass = "id/wrenharbor/lenteramengaji/AppActivity";  // JNI form
+    std::string appPackageId = "id.wrenharbor.lenteramengaji";
+    std::string learnSiblingPackageId = "id.wrenharbor.iqrojilid";   // the learning menu's fourth button
+    std::string songSiblingPackageId = "id.wrenharbor.lagubalita";   // the song replay popup's picture
+    std::string storeWebPrefix = "https://play.google.com/store/apps/details?id=";
+    std::string publisherPage = "https://play.google.com/store/apps/dev?id=wrenharbor";
+    std::string moreAppsPage = "https://wrenharbor.id/apps";
+    std::string storePage = "https://wrenharbor.id/store";
+    std::string socialPage = "https://www.instagram.com/wrenharbor.id";
+    std::string videoChannel = "https://www.youtube.com/@wrenharbor";
+    std::string mailAddress = "halo@wrenharbor.id";
+
+    // The current configuration (defaults until load() succeeds).
+    static AppConfig& current();
+    // Reads `path` through the engine's files; a missing file keeps the
+    // defaults quietly, a bad one keeps them with a warning.
+    static void load(engine::FileUtils& files, const std::string& path = "config.plist");
+};

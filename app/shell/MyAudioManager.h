@@ -1,0 +1,40 @@
+// The app's one front to the engine's audio: one theme track apart from any
+// number of short effects, which can be silenced together and whose natural
+// end can be waited for.
+#pragma once
+
+#include <functional>
+#include <list>
+#include <map>
+#include <string>
+
+class MyAudioManager {
+public:
+    using FinishCallback = std::function<void(int, const std::string&)>;
+
+    static MyAudioManager* getInstance();
+
+    void playBgm(const std::string& path);
+    void stopBgm();
+    bool isBgmPlaying() const;
+    void setBgmVolume(float volume);
+
+    void playSfx(const std::string& path, float volume = 1.0f, bool loop = false);
+    void playSfxWithCallback(const std::string& path, FinishCallback callback, float volume = 1.0f);
+    void stopAllSfx();
+
+    // Finish handler of every sound started here; not for the scenes.
+    void onFinishCallback(int id, const std::string& path);
+
+    // Tests only: forget every id, as a fresh process would.
+    static void resetForTesting();
+
+private:
+    MyAudioManager() = default;
+    static MyAudioManager* instance;
+
+    int bgmId_ = -1;
+    std::map<int, FinishCallback> callbacks_;
+    std::list<int> liveSfx_;
+    float bgmVolume_ = 0.2f;
+};

@@ -1,0 +1,39 @@
+#include "shell/StoredKeys.h"
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "shell/_Helper.h"
+
+namespace keys {
+
+std::string belajar(int module) { return "belajar" + _Helper::ToString(module); }
+std::string bermain(int gameButton) { return "bermain" + _Helper::ToString(gameButton); }
+
+}  // namespace keys
+
+void incrementCounter(const std::string& key) {
+    auto& store = engine::Engine::get().settings();
+    store.setIntegerForKey(key, store.getIntegerForKey(key) + 1);
+}
+
+void storeGameStatistics(const std::string& game, int score, int count) {
+    auto& store = engine::Engine::get().settings();
+    const std::string best = "tertinggi_" + game;
+    const std::string total = "total_" + game;
+    const std::string jml = "jml_" + game;
+    const std::string avg = "rata2_" + game;
+
+    const int storedBest = store.getIntegerForKey(best);
+    store.setIntegerForKey(best, score > storedBest ? score : storedBest);
+    store.setIntegerForKey(total, store.getIntegerForKey(total) + score);
+    store.setIntegerForKey(jml, count);
+
+    const int t = store.getIntegerForKey(total);
+    const int n = store.getIntegerForKey(jml);
+    // A count of 0 can only come from a tampered store; an average of 0 beats a crash.
+    store.setDoubleForKey(avg, n != 0 ? static_cast<double>(t / n) : 0.0);
+
+    engine::log("jml: %i", store.getIntegerForKey(jml));
+    engine::log("total: %i", store.getIntegerForKey(total));
+    engine::log("rata2: %f", store.getDoubleForKey(avg));
+}

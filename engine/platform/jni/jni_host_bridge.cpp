@@ -1,0 +1,135 @@
+#include "jni_host_bridge.h"
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kStringType = "Ljava/lang/String;";
+
+// Clears a pending exception; true if there was one.
+bool clearException(JNIEnv* env) {
+    if (!env->ExceptionCheck()) return false;
+    env->ExceptionClear();
+    return true;
+}
+
+}  // namespace
+
+int countStringParameters(const std::string& signature) {
+    if (signature.size() < 3 || signature.front() != '(') return -1;
+    const size_t close = signature.find(')');
+    if (close == std::string::npos || signature.substr(close + 1) != "V") return -1;
+    int count = 0;
+    const std::string params = signature.substr(1, close - 1);
+    const std::string type = kStringType;
+    for (size_t at = 0; at < params.size(); at += type.size()) {
+        if (params.compare(at, type.size(), type) != 0) return -1;
+        ++count;
+    }
+    return count;
+}
+
+std::u16string utf8ToUtf16(const std::string& utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    const size_t n = utf8.size();
+    while (i < n) {
+        const auto b0 = static_cast<unsigned char>(utf8[i]);
+        char32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (b0 < 0x80) {
+            cp = b0;
+        } else if ((b0 >> 5) == 0x6) {
+            len = 2;
+        } else if ((b0 >> 4) == 0xE) {
+            len = 3;
+        } else if ((b0 >> 3) == 0x1E) {
+            len = 4;
+        }
+        if (len > 1) {
+            bool ok = i + len <= n;
+            char32_t v = b0 & (0x7F >> len);
+            for (size_t k = 1; ok && k < len; ++k) {
+                const auto b = static_cast<unsigned char>(utf8[i + k]);
+                if ((b >> 6) != 0x2) ok = false;
+                v = (v << 6) | (b & 0x3F);
+            }
+            const char32_t minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+            if (ok && v >= minimum && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
+                cp = v;
+            } else {
+                len = 1;  // resynchronise on the next byte
+            }
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+JniHostBridge::JniHostBridge(JavaVM* vm, std::string className) : vm_(vm), className_(std::move(className)) {}
+
+JNIEnv* JniHostBridge::envForThisThread(JavaVM* vm) {
+    if (!vm) return nullptr;
+    void* env = nullptr;
+    const jint got = vm->GetEnv(&env, JNI_VERSION_1_6);
+    if (got == JNI_OK) return static_cast<JNIEnv*>(env);
+    if (got != JNI_EDETACHED) return nullptr;
+    if (vm->AttachCurrentThreadAsDaemon(&env, nullptr) != JNI_OK) return nullptr;
+    return static_cast<JNIEnv*>(env);
+}
+
+void JniHostBridge::callStaticVoid(const std::string& method, const std::string& signature,
+                                   const std::vector<std::string>& args) {
+    const int wanted = countStringParameters(signature);
+    if (wanted < 0 || static_cast<size_t>(wanted) != args.size()) {
+        logWarning("host call %s%s refused: %zu arguments for that signature", method.c_str(), signature.c_str(),
+                   args.size());
+        return;
+    }
+    JNIEnv* env = envForThisThread(vm_);
+    if (!env) return;
+
+    jclass cls = env->FindClass(className_.c_str());
+    if (!cls || clearException(env)) {
+        if (cls) env->DeleteLocalRef(cls);
+        return;
+    }
+    jmethodID id = env->GetStaticMethodID(cls, method.c_str(), signature.c_str());
+    if (!id || clearException(env)) {
+        env->DeleteLocalRef(cls);
+        return;
+    }
+
+    std::vector<jvalue> values(args.size());
+    std::vector<jstring> strings;
+    strings.reserve(args.size());
+    bool built = true;
+    for (size_t k = 0; k < args.size(); ++k) {
+        const std::u16string wide = utf8ToUtf16(args[k]);
+        jstring s = env->NewString(reinterpret_cast<const jchar*>(wide.data()), static_cast<jsize>(wide.size()));
+        if (!s || clearException(env)) {
+            built = false;
+            break;
+        }
+        strings.push_back(s);
+        values[k].l = s;
+    }
+    if (built) {
+        env->CallStaticVoidMethodA(cls, id, values.data());
+        if (clearException(env)) logWarning("host method %s threw; ignored", method.c_str());
+    }
+    for (jstring s : strings) env->DeleteLocalRef(s);
+    env->DeleteLocalRef(cls);
+}
+
+}  // namespace engine
