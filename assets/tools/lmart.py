@@ -1,0 +1,217 @@
+"""Pictures: SVG templates plus data, rendered by rsvg-convert (text through Pango).
+
+catalog.json lists the pictures. An entry names a template and parameters; an
+entry with "each" (a list of parameter sets) or "table" (a TSV under
+assets/data) is a family, its output path formatted with each row. Parameters
+and templates may use ${name} for palette colours and other parameters, and a
+parameter "@icons/x.svg" pulls in that file.
+
+Kinds: "svg" renders as is; "letter" centres the ink horizontally in the box;
+"mark" keeps only the mark of a "base+mark" text (the base glyph is rendered
+alone and cut away) and crops it around its ink.
+"""
+import json
+import os
+import string
+import subprocess
+import tempfile
+
+import common
+import pngio
+
+QUANT = ["pngquant", "--quality=65-95", "--speed", "3", "--strip", "--force"]
+
+
+def _art(src):
+    return os.path.join(src, "art")
+
+
+def jobs(stage, src):
+    art = _art(src)
+    catalog_path = os.path.join(art, "catalog.json")
+    with open(catalog_path, encoding="utf-8") as f:
+        catalog = json.load(f)
+    with open(os.path.join(art, "palette.json"), encoding="utf-8") as f:
+        palette = json.load(f)
+    out = []
+    for entry in catalog:
+        rows = [{}]
+        if "each" in entry:
+            rows = entry["each"]
+        elif "table" in entry:
+            rows = common.read_table(os.path.join(src, "data", entry["table"]))
+        for row in rows:
+            params = dict(entry.get("params", {}))
+            params.update(row)
+            target = entry["out"].format(**params)
+            template = os.path.join(art, "templates", entry["template"])
+            sources = [template, os.path.join(art, "palette.json"), os.path.join(art, "defs.svg")]
+            for v in params.values():
+                if isinstance(v, str) and v.startswith("@"):
+                    sources.append(os.path.join(art, v[1:]))
+            if "table" in entry:
+                sources.append(os.path.join(src, "data", entry["table"]))
+            out.append({"kind": entry.get("kind", "svg"), "out": target, "sources": sources,
+                        "spec": {"params": params, "palette": palette, "art": art,
+                                 "quantize": entry.get("quantize", True)}})
+    return out
+
+
+def _svg_text(job, extra=None):
+    spec = job["spec"]
+    art = spec["art"]
+    values = dict(spec["palette"])
+    params = dict(spec["params"])
+    if extra:
+        params.update(extra)
+    for k, v in params.items():
+        if isinstance(v, str) and v.startswith("@"):
+            with open(os.path.join(art, v[1:]), encoding="utf-8") as f:
+                v = f.read()
+        values[k] = v
+    # Parameters may refer to palette entries and to each other: substitute until stable.
+    for _ in range(4):
+        changed = False
+        for k, v in values.items():
+            if isinstance(v, str) and "$" in v:
+                nv = string.Template(v).safe_substitute(values)
+                if nv != v:
+                    values[k] = nv
+                    changed = True
+        if not changed:
+            break
+    # "=expr" parameters are arithmetic on other parameters, so one template fits every size.
+    for k, v in list(values.items()):
+        if isinstance(v, str) and v.startswith("="):
+            values[k] = _calc(v[1:], values)
+    with open(os.path.join(art, "defs.svg"), encoding="utf-8") as f:
+        values["defs"] = string.Template(f.read()).safe_substitute(values)
+    with open(job["sources"][0], encoding="utf-8") as f:
+        text = string.Template(f.read()).substitute(values)
+    return text
+
+
+def _calc(expr, values):
+    names = {}
+    for k, v in values.items():
+        try:
+            names[k] = float(v)
+        except (TypeError, ValueError):
+            pass
+    code = compile(expr, "<param>", "eval")
+    for name in code.co_names:
+        if name not in names:
+            raise ValueError("unknown name %r in %r" % (name, expr))
+    result = eval(code, {"__builtins__": {}}, names)
+    return ("%.2f" % result).rstrip("0").rstrip(".")
+
+
+def _render(svg_text, png, what):
+    with tempfile.NamedTemporaryFile("w", suffix=".svg", delete=False, encoding="utf-8") as f:
+        f.write(svg_text)
+        svg = f.name
+    try:
+        common.run(["rsvg-convert", "--format", "png", "-o", png, svg], what)
+    finally:
+        os.remove(svg)
+    if not os.path.exists(png) or os.path.getsize(png) == 0:
+        raise common.ToolError("%s: rsvg-convert wrote nothing" % what)
+
+
+def _quantize(path, what):
+    r = subprocess.run(QUANT + ["--output", path + ".q", path], capture_output=True)
+    # 98/99: the result would be too poor; the full-colour picture is kept then.
+    if r.returncode == 0 and os.path.exists(path + ".q"):
+        if os.path.getsize(path + ".q") < os.path.getsize(path):
+            os.replace(path + ".q", path)
+        else:
+            os.remove(path + ".q")
+    elif r.returncode not in (98, 99):
+        raise common.ToolError("%s: pngquant exited with %d: %s" % (what, r.returncode, r.stderr.decode()[-400:]))
+    if os.path.exists(path + ".q"):
+        os.remove(path + ".q")
+
+
+def _letter(job, tmp, what):
+    p = job["spec"]["params"]
+    width = float(p["width"])
+    _render(_svg_text(job, {"x": str(width / 2)}), tmp, what)
+    w, h, alpha = pngio.read_alpha(tmp)
+    box = pngio.ink_box(w, h, alpha, 1)
+    if box is None:
+        raise common.ToolError("%s: the letter rendered empty (is the font installed?)" % what)
+    x0, y0, x1, y1 = box
+    if x0 == 0 or y0 == 0 or x1 == w or y1 == h:
+        raise common.ToolError("%s: the letter touches the edge of its box %s" % (what, box))
+    shift = width / 2 - (x0 + x1) / 2 + float(p.get("nudge", 0))
+    _render(_svg_text(job, {"x": "%.2f" % (width / 2 + shift)}), tmp, what)
+
+
+def _mark(job, tmp, what):
+    p = job["spec"]["params"]
+    base_png = tmp + ".base.png"
+    try:
+        _render(_svg_text(job, {"text": p["base"]}), base_png, what)
+        _render(_svg_text(job, {"text": p["base"] + p["glyph"]}), tmp, what)
+        w, h, base = pngio.read_alpha(base_png)
+        w2, h2, rgba = pngio.read_rgba(tmp)
+    finally:
+        if os.path.exists(base_png):
+            os.remove(base_png)
+    if (w, h) != (w2, h2):
+        raise common.ToolError("%s: base and mark renders differ in size" % what)
+    # Cut away the base glyph with a margin of 2 px, so no antialiased rim stays.
+    mask = bytearray(w * h)
+    for y in range(h):
+        for x in range(w):
+            if base[y * w + x]:
+                for yy in range(max(0, y - 2), min(h, y + 3)):
+                    row = yy * w
+                    for xx in range(max(0, x - 2), min(w, x + 3)):
+                        mask[row + xx] = 1
+    for i in range(w * h):
+        if mask[i]:
+            rgba[4 * i + 3] = 0
+    alpha = bytes(rgba[3::4])
+    box = pngio.ink_box(w, h, alpha, 1)
+    if box is None:
+        raise common.ToolError("%s: no mark left after removing the base" % what)
+    pad = int(p.get("pad", 4))
+    x0, y0, x1, y1 = box
+    if x0 < pad or y0 < pad or x1 > w - pad or y1 > h - pad:
+        raise common.ToolError("%s: the mark touches the edge of the render canvas" % what)
+    # Crop symmetrically about the ink centre, so the sprite's anchor is the mark's middle.
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    half_w = int((x1 - x0) / 2 + pad + 0.999)
+    half_h = int((y1 - y0) / 2 + pad + 0.999)
+    left, top = int(round(cx - half_w)), int(round(cy - half_h))
+    cw, ch = 2 * half_w, 2 * half_h
+    out = bytearray(cw * ch * 4)
+    for y in range(ch):
+        sy = top + y
+        if 0 <= sy < h:
+            for x in range(cw):
+                sx = left + x
+                if 0 <= sx < w:
+                    s = 4 * (sy * w + sx)
+                    out[4 * (y * cw + x):4 * (y * cw + x) + 4] = rgba[s:s + 4]
+    pngio.write_rgba(tmp, cw, ch, out)
+
+
+def build(job, tmp):
+    what = "%s from %s" % (job["out"], os.path.relpath(job["sources"][0], os.path.dirname(job["spec"]["art"])))
+    kind = job["kind"]
+    try:
+        svg_text = None if kind != "svg" else _svg_text(job)
+    except (KeyError, ValueError) as e:
+        raise common.ToolError("%s: template parameter missing or bad: %s" % (what, e))
+    if kind == "svg":
+        _render(svg_text, tmp, what)
+    elif kind == "letter":
+        _letter(job, tmp, what)
+    elif kind == "mark":
+        _mark(job, tmp, what)
+    else:
+        raise common.ToolError("%s: unknown kind %r" % (what, kind))
+    if job["spec"].get("quantize", True):
+        _quantize(tmp, what)

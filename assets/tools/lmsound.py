@@ -1,0 +1,195 @@
+"""Sounds: voices through espeak-ng, effects and the theme through sox, all
+trimmed, loudness-normalised and encoded by lame as 44.1 kHz MP3.
+
+A file under assets/recorded/ with the same path as an output (for example
+assets/recorded/sound/judul.mp3) is used instead of the generated one.
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+
+import common
+
+TARGET_RMS_DB = -17.0   # voices and effects end up about equally loud
+PEAK_DB = -1.0
+LAME = ["lame", "--quiet", "--noreplaygain", "-V", "5", "-m", "m"]
+
+
+def _override(src, out):
+    path = os.path.join(src, "recorded", out)
+    return path if os.path.isfile(path) else None
+
+
+def jobs(stage, src):
+    out = []
+    if stage == "voices":
+        table = os.path.join(src, "voices", "voices.tsv")
+        for row in common.read_table(table):
+            target = row["file"]
+            rec = _override(src, target)
+            if rec:
+                out.append({"kind": "recorded", "out": target, "sources": [rec], "spec": {}})
+                continue
+            settings = dict(kv.split("=", 1) for kv in row["settings"].split())
+            out.append({"kind": "voice", "out": target, "sources": [table],
+                        "spec": {"lang": row["lang"], "text": row["text"], "settings": settings}})
+    elif stage == "effects":
+        path = os.path.join(src, "sound", "effects.json")
+        with open(path, encoding="utf-8") as f:
+            recipes = json.load(f)
+        for target, recipe in recipes.items():
+            rec = _override(src, target)
+            if rec:
+                out.append({"kind": "recorded", "out": target, "sources": [rec], "spec": {}})
+            else:
+                out.append({"kind": "effect", "out": target, "sources": [path], "spec": recipe})
+        theme = os.path.join(src, "sound", "theme.json")
+        with open(theme, encoding="utf-8") as f:
+            score = json.load(f)
+        target = score.pop("out")
+        rec = _override(src, target)
+        out.append({"kind": "recorded", "out": target, "sources": [rec], "spec": {}} if rec else
+                   {"kind": "theme", "out": target, "sources": [theme], "spec": score})
+    return out
+
+
+def _stats(wav, what):
+    r = subprocess.run(["sox", wav, "-n", "stats"], capture_output=True, text=True)
+    if r.returncode != 0:
+        raise common.ToolError("%s: sox stats failed: %s" % (what, r.stderr.strip()))
+    vals = {}
+    for line in r.stderr.splitlines():
+        m = re.match(r"^(RMS lev dB|Pk lev dB|Length s)\s+(-?[\d.]+|-inf)", line)
+        if m:
+            vals[m.group(1)] = float(m.group(2)) if m.group(2) != "-inf" else -200.0
+    if "RMS lev dB" not in vals:
+        raise common.ToolError("%s: no level from sox stats" % what)
+    return vals
+
+
+def _finish(wav, tmp_mp3, what, work, fade_out=0.02, pad=(0.01, 0.03), target=TARGET_RMS_DB):
+    """Loudness-normalise (RMS, peak-limited), fade the edges, encode."""
+    st = _stats(wav, what)
+    if st["RMS lev dB"] < -90:
+        raise common.ToolError("%s: the sound is silent" % what)
+    gain = min(target - st["RMS lev dB"], PEAK_DB - st["Pk lev dB"])
+    final = os.path.join(work, "final.wav")
+    common.run(["sox", wav, "-b", "16", "-r", "44100", "-c", "1", final, "gain", "%.2f" % gain,
+                "fade", "t", "0.004", "-0", "%.3f" % fade_out, "pad", str(pad[0]), str(pad[1])], what)
+    common.run(LAME + [final, tmp_mp3], what)
+
+
+def _voice(job, tmp, work, what):
+    spec = job["spec"]
+    s = spec["settings"]
+    raw = os.path.join(work, "raw.wav")
+    voice = spec["lang"] + ("+" + s["variant"] if s.get("variant") else "")
+    cmd = ["espeak-ng", "-z", "-v", voice, "-s", s.get("speed", "140"), "-p", s.get("pitch", "50"),
+           "-a", s.get("amp", "120"), "-g", s.get("gap", "2"), "-w", raw, "--stdin"]
+    common.run(cmd, what, stdin=spec["text"].encode("utf-8"))
+    clean = os.path.join(work, "clean.wav")
+    # Trim leading and trailing silence; a gentle high-pass takes away the synthetic rumble.
+    common.run(["sox", raw, "-r", "44100", clean, "highpass", "90",
+                "silence", "1", "0.01", "-48d", "reverse", "silence", "1", "0.01", "-48d", "reverse",
+                "tempo", "-s", s.get("tempo", "1.0")], what)
+    _finish(clean, tmp, what, work)
+
+
+def _sox_layers(layers, work, what, tag):
+    files = []
+    for i, effects in enumerate(layers):
+        f = os.path.join(work, "%s%d.wav" % (tag, i))
+        common.run(["sox", "-n", "-r", "44100", "-c", "1", "-b", "16", f] + [str(e) for e in effects], what)
+        files.append(f)
+    return files
+
+
+def _mix(files, out, what, post=()):
+    if len(files) == 1:
+        common.run(["sox", files[0], out] + [str(e) for e in post], what)
+    else:
+        common.run(["sox", "-m"] + files + [out] + [str(e) for e in post], what)
+
+
+def _effect(job, tmp, work, what):
+    spec = job["spec"]
+    files = _sox_layers(spec["layers"], work, what, "layer")
+    mixed = os.path.join(work, "mixed.wav")
+    _mix(files, mixed, what, spec.get("post", []))
+    _finish(mixed, tmp, what, work, fade_out=spec.get("fade_out", 0.02), pad=(0.0, 0.01),
+            target=spec.get("rms_db", TARGET_RMS_DB))
+
+
+NOTE = re.compile(r"^([A-G])(#|b)?(-?\d)$")
+SEMI = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
+
+
+def freq(name):
+    m = NOTE.match(name)
+    if not m:
+        raise ValueError("bad note %r" % name)
+    n = SEMI[m.group(1)] + {"#": 1, "b": -1, None: 0}[m.group(2)] + 12 * (int(m.group(3)) + 1)
+    return 440.0 * 2 ** ((n - 69) / 12)
+
+
+def _theme(job, tmp, work, what):
+    """Sequences the score note by note with sox; every note ends inside the loop,
+    so the file loops without a click."""
+    score = job["spec"]
+    beat = 60.0 / score["tempo"]
+    length = score["beats"] * beat
+    cache = {}
+    tracks = []
+    for ti, track in enumerate(score["tracks"]):
+        inst = score["instruments"][track["instrument"]]
+        pieces = []
+        t = 0.0
+        for token in " ".join(track["notes"]).split():
+            name, _, dur = token.partition(":")
+            secs = float(dur or 1) * beat
+            key = (track["instrument"], name, round(secs, 4))
+            if key not in cache:
+                f = os.path.join(work, "n%d.wav" % len(cache))
+                if name == "-":
+                    cmd = ["sox", "-n", "-r", "44100", "-c", "1", "-b", "16", f, "trim", "0", "%.4f" % secs]
+                else:
+                    chord = [freq(n) for n in name.split("+")]
+                    ring = min(secs * inst.get("ring", 1.0), secs)
+                    synth = ["synth", "%.4f" % ring]
+                    for fr in chord:
+                        synth += [inst["wave"], "%.3f" % fr]
+                    cmd = ["sox", "-r", "44100", "-c", str(len(chord)), "-n", "-c", "1", "-b", "16", f] + synth
+                    if len(chord) > 1:
+                        cmd += ["remix", "-"]
+                    cmd += ["fade", inst.get("fade", "p"), str(inst.get("attack", 0.005)), "%.4f" % ring,
+                            "%.4f" % (ring * inst.get("decay", 0.9))] + [str(e) for e in inst.get("effects", [])]
+                    cmd += ["vol", str(inst.get("vol", 0.5) / len(chord) ** 0.5), "pad", "0", "%.4f" % (secs - ring)]
+                common.run(cmd, what)
+                cache[key] = f
+            pieces.append(cache[key])
+            t += secs
+        if abs(t - length) > 1e-3:
+            raise common.ToolError("%s: track %d lasts %.3f beats, the loop %.3f" % (what, ti, t / beat, length / beat))
+        f = os.path.join(work, "track%d.wav" % ti)
+        common.run(["sox"] + pieces + [f, "trim", "0", "%.4f" % length], what)
+        tracks.append(f)
+    mixed = os.path.join(work, "theme.wav")
+    _mix(tracks, mixed, what, ["trim", "0", "%.4f" % length])
+    _finish(mixed, tmp, what, work, fade_out=0.05, pad=(0, 0), target=score.get("rms_db", -20))
+
+
+def build(job, tmp):
+    what = "%s from %s" % (job["out"], job["sources"][0])
+    if job["kind"] == "recorded":
+        shutil.copyfile(job["sources"][0], tmp)
+        return
+    work = tempfile.mkdtemp(prefix="lmsound")
+    try:
+        out_mp3 = os.path.join(work, "out.mp3")
+        {"voice": _voice, "effect": _effect, "theme": _theme}[job["kind"]](job, out_mp3, work, what)
+        shutil.move(out_mp3, tmp)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Every letter picture, shown with every mark at the places the learning
+scenes put them, must carry fathah, dummah and the tanwin above its ink and
+kasrah and kasratain below it, without touching it.
+
+  test_mark_positions.py RESOURCE_DIR [--save DIR]   (--save writes each composite as a PNG)
+
+A composite is made like the scenes make it: each sprite is centred on its
+position at its scale, and each picture's ink (alpha >= 128) is drawn into a
+common grid of parent-space cells. The test then looks where the mark's cells
+lie against the letter's.
+"""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "tools"))
+import pngio  # noqa: E402
+
+ROOT = None
+SAVE = None
+
+# Grid offsets (dx, dy) of the box mode, per letter: fathah, kasrah, dummah.
+GRID = [((0, 12), (0, 5), (0, 15)), ((0, 0), (0, 10), (0, -7)), ((0, 0), (0, -3), (0, -3)),
+        ((0, 5), (0, -3), (0, 8)), ((0, 0), (0, 18), (0, 0)), ((0, 0), (0, 18), (0, 0)),
+        ((0, 12), (0, 18), (0, 15)), ((0, 0), (0, -5), (-10, -3)), ((0, 7), (0, -5), (-10, 5)),
+        ((0, -5), (0, 3), (0, -5)), ((0, 4), (0, 3), (0, 4)), ((0, -12), (15, -5), (0, -12)),
+        ((-7, 0), (15, -5), (-7, 0)), ((0, -10), (20, -8), (15, -10)), ((0, 0), (25, -13), (12, 3)),
+        ((0, 12), (0, -3), (0, 12)), ((0, 12), (0, -3), (0, 12)), ((-10, 0), (0, 25), (-10, 0)),
+        ((-10, 12), (0, 25), (-10, 15)), ((0, 0), (15, 0), (0, 0)), ((0, 5), (0, 0), (0, 5)),
+        ((-13, 3), (0, -5), (-13, 3)), ((0, 12), (0, 0), (-5, 12)), ((0, -9), (0, 17), (-7, -9)),
+        ((0, -7), (0, 0), (-7, -7)), ((0, -17), (0, 10), (0, -15)), ((0, -7), (0, -3), (0, -7)),
+        ((0, -5), (7, 7), (7, -7))]
+# The tanwin grid differs in two dummah offsets.
+GRID_TANWIN_DUMMAH = {0: (0, 18), 18: (-16, 15)}
+
+
+class Sprite:
+    def __init__(self, path, x, y, scale):
+        self.path = path
+        self.w, self.h, self.alpha = load(path)
+        self.x, self.y, self.scale = x, y, scale
+
+
+_cache = {}
+
+
+def load(path):
+    if path not in _cache:
+        _cache[path] = pngio.read_alpha(path)
+    return _cache[path]
+
+
+def draw(sprite, cells_per_unit):
+    """Cells (col, row; rows grow downwards) covered by the sprite's ink."""
+    cells = set()
+    k = sprite.scale * cells_per_unit
+    left = sprite.x * cells_per_unit - sprite.w * k / 2
+    top = -sprite.y * cells_per_unit - sprite.h * k / 2
+    for j in range(sprite.h):
+        row = sprite.alpha[j * sprite.w:(j + 1) * sprite.w]
+        r0, r1 = int(top + j * k), int(top + (j + 1) * k - 1e-9)
+        for i, a in enumerate(row):
+            if a >= 128:
+                c0, c1 = int(left + i * k), int(left + (i + 1) * k - 1e-9)
+                for r in range(r0, r1 + 1):
+                    for c in range(c0, c1 + 1):
+                        cells.add((c, r))
+    return cells
+
+
+def save(name, letter, mark):
+    allc = letter | mark
+    c0 = min(c for c, _ in allc) - 4
+    r0 = min(r for _, r in allc) - 4
+    w = max(c for c, _ in allc) - c0 + 5
+    h = max(r for _, r in allc) - r0 + 5
+    px = bytearray(b"\xff\xff\xff\xff" * (w * h))
+    for cells, colour in ((letter, b"\x3b\x2f\x55\xff"), (mark, b"\xe5\x45\x5a\xff")):
+        for c, r in cells:
+            at = 4 * ((r - r0) * w + (c - c0))
+            px[at:at + 4] = colour
+    pngio.write_rgba(os.path.join(SAVE, name + ".png"), w, h, px)
+
+
+def placements():
+    """(name, letter sprite, mark sprite, mark place 'above'/'below', cells per unit) of every scene layout."""
+    root = ROOT
+    box1 = os.path.join(root, "belajar/box1.png")
+    cw, ch = pngio.read_header(box1)
+    out = []
+    for n in range(1, 29):
+        letter_png = os.path.join(root, "gameplay/hijaiyah/%d.png" % n)
+        lw, lh = pngio.read_header(letter_png)
+        for suffix in ("a", "b"):
+            for k in range(3):
+                mark_png = os.path.join(root, "belajar/harakat/%d%s.png" % (k + 1, suffix))
+                place = "below" if k == 1 else "above"
+                tag = "%d-%d%s" % (n, k + 1, suffix)
+                # List mode: the mark is a child of the letter button, in its unscaled coordinates.
+                out.append(("list-" + tag, Sprite(letter_png, lw / 2, lh / 2, 1.0),
+                            Sprite(mark_png, lw / 2, 10 if k == 1 else lh - 10, 0.6), place, 1.0))
+                # Box mode grid: letter and mark are children of the panel.
+                dx, dy = GRID[n - 1][k]
+                if suffix == "b" and k == 2 and (n - 1) in GRID_TANWIN_DUMMAH:
+                    dx, dy = GRID_TANWIN_DUMMAH[n - 1]
+                my = -45 - dy if k == 1 else 45 + dy
+                out.append(("grid-" + tag, Sprite(letter_png, 0, 0, 0.8),
+                            Sprite(mark_png, dx, my, 0.7 if k == 2 else 0.8), place, 1 / 0.8))
+                # Box mode card: letter and mark are children of the card.
+                ly = ch / 2 + (70 if k == 1 else 20)
+                out.append(("card-" + tag, Sprite(letter_png, cw / 2, ly, 1.85),
+                            Sprite(mark_png, cw / 2, 110 if k == 1 else ch - 40, 1.85), place, 1 / 1.85))
+    return out
+
+
+class MarkPositions(unittest.TestCase):
+    def test_marks_sit_above_or_below_the_letter(self):
+        failures = []
+        for name, letter, mark, place, cpu in placements():
+            lc, mc = draw(letter, cpu), draw(mark, cpu)
+            self.assertTrue(lc and mc, "%s: empty picture" % name)
+            if SAVE:
+                save(name, lc, mc)
+            l_top, l_bottom = min(r for _, r in lc), max(r for _, r in lc)
+            l_left, l_right = min(c for c, _ in lc), max(c for c, _ in lc)
+            m_top, m_bottom = min(r for _, r in mc), max(r for _, r in mc)
+            m_mid = (min(c for c, _ in mc) + max(c for c, _ in mc)) / 2
+            problems = []
+            if place == "above" and not m_bottom < l_top - 1:
+                problems.append("mark reaches down to row %d, letter top is row %d" % (m_bottom, l_top))
+            if place == "below" and not m_top > l_bottom + 1:
+                problems.append("mark reaches up to row %d, letter bottom is row %d" % (m_top, l_bottom))
+            if not l_left <= m_mid <= l_right:
+                problems.append("mark centre column %.1f is beside the letter (%d..%d)" % (m_mid, l_left, l_right))
+            if problems:
+                failures.append("%s (%s): %s" % (name, place, "; ".join(problems)))
+        self.assertFalse(failures, "\n" + "\n".join(failures))
+
+    def test_the_check_sees_a_misplaced_mark(self):
+        # A fathah put on the letter's centre must not pass as "above".
+        letter = Sprite(os.path.join(ROOT, "gameplay/hijaiyah/2.png"), 0, 0, 1.0)
+        mark = Sprite(os.path.join(ROOT, "belajar/harakat/1a.png"), 0, 0, 1.0)
+        lc, mc = draw(letter, 1.0), draw(mark, 1.0)
+        self.assertFalse(max(r for _, r in mc) < min(r for _, r in lc) - 1)
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    if "--save" in args:
+        i = args.index("--save")
+        SAVE = args[i + 1]
+        os.makedirs(SAVE, exist_ok=True)
+        del args[i:i + 2]
+    if not args:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    ROOT = args[0]
+    unittest.main(argv=[sys.argv[0], "-v"])

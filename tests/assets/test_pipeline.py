@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""The asset pipeline on a scratch copy of its sources, and the tree check on
+a scratch copy of a built tree.
+
+  test_pipeline.py RESOURCE_DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
+TOOL = os.path.join(ASSETS, "tools", "build_assets.py")
+sys.path.insert(0, os.path.join(ASSETS, "tools"))
+import lmcheck  # noqa: E402
+
+ROOT = None
+
+
+def build(src, out, *only):
+    cmd = [sys.executable, TOOL, "--src", src, "--out", out, "--jobs", "2", "--only"] + list(only)
+    return subprocess.run(cmd, capture_output=True, text=True)
+
+
+def stage_line(result, stage):
+    for line in result.stdout.splitlines():
+        if line.startswith("[assets] " + stage):
+            return line
+    raise AssertionError("no progress line for %s in:\n%s" % (stage, result.stdout))
+
+
+class Pipeline(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="lm-assets-test")
+        self.src = os.path.join(self.tmp, "src")
+        shutil.copytree(ASSETS, self.src, ignore=shutil.ignore_patterns("__pycache__"))
+        self.out = os.path.join(self.tmp, "out")
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def edit(self, rel, old, new):
+        path = os.path.join(self.src, rel)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn(old, text)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace(old, new, 1))
+
+    def test_only_changed_sources_are_made_again(self):
+        only = ("gameplay/hijaiyah/1.png", "stage/b_back.png", "sound/touch.mp3", "sound/judul.mp3")
+        first = build(self.src, self.out, *only)
+        self.assertEqual(first.returncode, 0, first.stderr)
+        self.assertIn("2 built", stage_line(first, "pictures"))
+        letter = os.path.join(self.out, "gameplay/hijaiyah/1.png")
+        stamp = os.stat(letter).st_mtime_ns
+
+        again = build(self.src, self.out, *only)
+        self.assertEqual(again.returncode, 0, again.stderr)
+        for stage in ("pictures", "voices", "effects"):
+            self.assertIn(" 0 built", stage_line(again, stage))
+        self.assertEqual(os.stat(letter).st_mtime_ns, stamp)
+
+        # The back button's template changes: only that picture is made again.
+        self.edit("art/icons/back.svg", 'stroke-width="16"', 'stroke-width="15"')
+        third = build(self.src, self.out, *only)
+        self.assertIn("  1 built,   1 up to date", stage_line(third, "pictures"))
+        self.assertEqual(os.stat(letter).st_mtime_ns, stamp)
+
+        # So is a voice whose text changes, and a removed output comes back.
+        self.edit("voices/voices.tsv", "Lentera Mengaji!", "Lentera Mengaji")
+        os.remove(os.path.join(self.out, "sound/touch.mp3"))
+        fourth = build(self.src, self.out, *only)
+        self.assertIn("  1 built,   0 up to date", stage_line(fourth, "voices"))
+        self.assertIn("  1 built,   0 up to date", stage_line(fourth, "effects"))
+
+    def test_a_failing_tool_names_the_source(self):
+        cases = [
+            ("art/templates/round_button.svg", "</svg>", "<g>", "stage/b_back.png", "round_button.svg"),
+            ("sound/effects.json", '"700:1500"', '"no-such-frequency"', "sound/touch.mp3", "effects.json"),
+            ("voices/voices.tsv", "sound/judul.mp3\tid\t", "sound/judul.mp3\tqq\t", "sound/judul.mp3", "voices.tsv"),
+        ]
+        for rel, old, new, out, named in cases:
+            with self.subTest(source=rel):
+                self.edit(rel, old, new)
+                r = build(self.src, self.out, out)
+                self.assertNotEqual(r.returncode, 0)
+                self.assertIn("FAILED " + out, r.stderr)
+                self.assertIn(named, r.stderr)
+                self.assertFalse(os.path.exists(os.path.join(self.out, out)))
+                self.edit(rel, new, old)
+
+    def test_a_recording_replaces_the_synthetic_voice(self):
+        made = build(self.src, self.out, "sound/judul.mp3")
+        self.assertEqual(made.returncode, 0, made.stderr)
+        rec = os.path.join(self.src, "recorded", "sound", "judul.mp3")
+        os.makedirs(os.path.dirname(rec))
+        shutil.copyfile(os.path.join(ROOT, "sound", "star.mp3"), rec)
+        r = build(self.src, self.out, "sound/judul.mp3")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(rec, "rb") as a, open(os.path.join(self.out, "sound/judul.mp3"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
+
+class TreeCheck(unittest.TestCase):
+    """Each fault planted in a copy of the built tree is reported, naming the file."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="lm-tree-test")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def planted(self, name, fault):
+        tree = os.path.join(self.tmp, name)
+        shutil.copytree(ROOT, tree)
+        fault(tree)
+        return lmcheck.check_tree(tree, ASSETS)
+
+    def test_the_built_tree_passes(self):
+        self.assertEqual(lmcheck.check_tree(ROOT, ASSETS), [])
+
+    def test_planted_faults_are_found(self):
+        def remove(rel):
+            return lambda t: os.remove(os.path.join(t, rel))
+
+        def cut(rel, keep):
+            def f(t):
+                p = os.path.join(t, rel)
+                with open(p, "rb") as fh:
+                    data = fh.read()
+                with open(p, "wb") as fh:
+                    fh.write(data[:keep])
+            return f
+
+        def long_tone(rel, seconds):
+            def f(t):
+                wav = os.path.join(t, "tone.wav")
+                subprocess.run(["sox", "-n", "-r", "44100", "-c", "1", wav, "synth", str(seconds), "sine", "440"],
+                               check=True)
+                subprocess.run(["lame", "--quiet", wav, os.path.join(t, rel)], check=True)
+                os.remove(wav)
+            return f
+
+        def write(rel, text):
+            def f(t):
+                with open(os.path.join(t, rel), "w") as fh:
+                    fh.write(text)
+            return f
+
+        cases = [
+            ("missing", remove("gameplay/hijaiyah/17.png"), "gameplay/hijaiyah/17.png: missing"),
+            ("png", cut("menu/bg.png", 5000), "menu/bg.png:"),
+            ("mp3", write("sound/tungg.mp3", "not a sound"), "sound/tungg.mp3:"),
+            ("font", cut("fonts/trado.ttf", 2000), "fonts/trado.ttf:"),
+            ("plist", write("gameplay/bintang_particle.plist", "<plist><dict>"), "gameplay/bintang_particle.plist:"),
+            ("questions", write("data.plist", '<?xml version="1.0"?><plist version="1.0"><array><dict>'
+                                '<key>titleTeks</key><string>ba</string></dict></array></plist>'), "data.plist:"),
+            ("long syllable", long_tone("sound/Kasrah/5.mp3", 1.2), "sound/Kasrah/5.mp3: lasts"),
+            ("long touch", long_tone("sound/touch.mp3", 0.5), "sound/touch.mp3: lasts"),
+            ("voices of questions", remove("sound/pasangharakat/3.mp3"), "sound/pasangharakat/3.mp3: missing"),
+        ]
+        for name, fault, expected in cases:
+            with self.subTest(fault=name):
+                problems = self.planted(name.replace(" ", "_"), fault)
+                self.assertTrue(any(p.startswith(expected) for p in problems),
+                                "%r not among %r" % (expected, problems))
+
+    def test_budget_is_enforced(self):
+        problems = lmcheck.check_tree(ROOT, ASSETS, budgets={"core": 1024})
+        self.assertTrue(any(p.startswith("group core:") for p in problems), problems)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    ROOT = sys.argv.pop(1)
+    unittest.main(argv=[sys.argv[0], "-v"])
