@@ -85,6 +85,9 @@ public:
     virtual void fillRect(const Rect& local, const AffineTransform& toPixels, Color4B color) = 0;
     virtual void endFrame() = 0;  // presents
 
+    // Keeps the pixels of the next frame drawn for readPixels: a backend that
+    // presents to a window may lose them at present.
+    virtual void keepNextFrame() {}
     // RGBA8 pixels of the last frame drawn; false when the backend has none.
     virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
 
