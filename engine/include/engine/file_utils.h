@@ -31,6 +31,18 @@ public:
     // Writes crash-safely: a temporary file in the same folder, fsync, rename
     // over the old one, fsync of the folder. False (with a warning) on failure.
     static bool writeFileAtomically(const std::string& fullPath, const std::string& data);
+    // The temporary file writeFileAtomically uses for `fullPath` ("<file>.tmp").
+    // A leftover from a crash is never read and is replaced by the next write.
+    static std::string temporaryPathFor(const std::string& fullPath);
+    // Creates `dir` and its missing parents; true when it exists afterwards.
+    static bool createDirectories(const std::string& dir);
+    // Folder part of a path ("a/b/c.png" -> "a/b", "c.png" -> "").
+    static std::string directoryOf(const std::string& path);
+
+    // Tests only: called after the temporary file is complete and synced,
+    // just before the rename, so a test can stop the process there.
+    using BeforeRenameHook = void (*)(const std::string& tempPath);
+    static void setBeforeRenameHookForTests(BeforeRenameHook hook);
 
 private:
     void warnMissing(const std::string& path);

@@ -73,8 +73,13 @@ struct PlistResult {
 };
 
 // Parses an XML plist document. Never throws; malformed input gives an error.
+// Refused: a root other than <plist> holding exactly one value, unknown
+// elements, a <key> without a value, duplicate keys in one dict (no silent
+// winner), text that is not a number in <integer>/<real>, numbers out of
+// range, bad base64 and nesting deeper than 256 levels.
 PlistResult parsePlist(const std::string& xml);
 // Writes `root` as an XML plist document that parsePlist reads back equal.
+// Null has no plist form: Null members are left out, a Null root writes <dict/>.
 std::string writePlist(const Value& root);
 
 }  // namespace engine

@@ -7,19 +7,21 @@
 #include <string>
 
 #include "engine/plist.h"
+#include "engine/trace.h"
 
 namespace engine {
 
-class Trace;
-
 class StoredSettings {
 public:
-    // `filePath` "" keeps everything in memory (nothing persists).
+    // `filePath` "" keeps everything in memory (nothing persists). The folder
+    // is created on the first write if missing.
     StoredSettings(std::string filePath, Trace& trace);
 
+    // Absent keys, and values stored with another type, read as the default.
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
     bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
     double getDoubleForKey(const std::string& key, double defaultValue = 0.0) const;
+    // Each writes the whole file at once and emits a "store" trace event.
     void setIntegerForKey(const std::string& key, int value);
     void setBoolForKey(const std::string& key, bool value);
     void setDoubleForKey(const std::string& key, double value);
@@ -30,11 +32,13 @@ public:
 
 private:
     void load();
-    void store(const std::string& key, Value v, const char* type, std::string shown);
+    void moveAside(const std::string* contents);
+    void store(const std::string& key, Value v, const char* type, TraceValue shown);
     std::string path_;
     Trace& trace_;
     ValueMap values_;
     bool dirty_ = false;
+    bool persist_ = true;  // false when a bad file could not be kept aside
 };
 
 }  // namespace engine
