@@ -1,0 +1,56 @@
+// Virtual audio backend for tests and headless runs: plays nothing, but
+// knows each file's real length (mp3_duration.h) and ends sounds on the
+// engine clock, so finish call-backs come when they would on a device.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio_backend.h"
+
+namespace engine {
+
+class VirtualAudioBackend : public AudioBackend {
+public:
+    VirtualAudioBackend() = default;
+
+    // Refused (kInvalidId) when the file cannot be read or is neither MP3 nor WAV.
+    int play(const std::string& fullPath, bool loop, float volume) override;
+    void stop(int id) override;
+    void setVolume(int id, float volume) override;
+    AudioState state(int id) const override;
+    void pauseAll() override;
+    void resumeAll() override;
+    // Advances the clock of every playing sound by `dt`; paused ones wait.
+    std::vector<int> update(double dt) override;
+    void shutdown() override;
+
+    // Tests: sounds of `path` last `seconds`, whatever the file holds (it must
+    // still exist). `path` is a full path or its trailing part ("sound/a.mp3").
+    void setDurationOverride(const std::string& path, double seconds);
+    void clearDurationOverrides() { overrides_.clear(); }
+    // The length a play of `fullPath` would get; nullopt when it would be refused.
+    std::optional<double> durationOf(const std::string& fullPath);
+    // Seconds of `id` played so far and its volume; 0 for unknown ids.
+    double elapsed(int id) const;
+    float volume(int id) const;
+
+private:
+    struct Sound {
+        double duration = 0;
+        double elapsed = 0;
+        float volume = 1.f;
+        bool loop = false;
+        bool paused = false;
+    };
+    std::map<int, Sound> sounds_;
+    std::map<std::string, double> overrides_;
+    std::unordered_map<std::string, std::optional<double>> probed_;
+    int nextId_ = 1;
+    bool shutDown_ = false;
+};
+
+}  // namespace engine
