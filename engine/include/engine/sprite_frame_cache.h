@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/renderer.h"
 
@@ -35,6 +36,7 @@ private:
     TextureCache& textures_;
     FileUtils& files_;
     std::unordered_map<std::string, SpriteFramePtr> frames_;
+    std::unordered_set<std::string> warned_;
 };
 
 }  // namespace engine
