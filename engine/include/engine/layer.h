@@ -56,6 +56,10 @@ public:
     using Layer::init;
     const char* kind() const override { return "LayerColor"; }
     void draw(const DrawContext& ctx) override;
+
+protected:
+    // Its colour and opacity are the fill; children keep their own.
+    bool cascadesToChildren() const override { return false; }
 };
 
 // Draws solid rectangles in its own coordinates.

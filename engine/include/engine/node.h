@@ -20,7 +20,10 @@ class Action;
 class Renderer;
 class JsonWriter;
 
-// What a parent hands to a child while drawing.
+// What a parent hands to a child while drawing. The same context reaches the
+// node's own draw(): there toPixels maps the node's local space to frame
+// pixels, and parentOpacity / parentColor are the node's displayed (cascaded)
+// opacity and colour, the values to draw with.
 struct DrawContext {
     Renderer& renderer;
     AffineTransform toPixels;  // parent space -> frame pixels
@@ -49,7 +52,10 @@ public:
     float getPositionY() const { return position_.y; }
     void setAnchorPoint(Vec2 a) { anchor_ = a; }
     Vec2 getAnchorPoint() const { return anchor_; }
-    virtual void setContentSize(Size s) { contentSize_ = s; }
+    virtual void setContentSize(Size s) {
+        contentSize_ = s;
+        onContentSizeChanged();
+    }
     Size getContentSize() const { return contentSize_; }
     void setScale(float s) { scaleX_ = scaleY_ = s; }
     void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
@@ -159,6 +165,9 @@ public:
 protected:
     // Subclasses that need to know (e.g. to re-lay themselves out).
     virtual void onContentSizeChanged() {}
+    // False for nodes whose colour and opacity are their own fill only (a
+    // dimming colour layer must not dim the box drawn on it).
+    virtual bool cascadesToChildren() const { return true; }
 
 private:
     void sortChildren() const;

@@ -1,0 +1,87 @@
+#include "null_backends.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace engine {
+
+namespace {
+
+uint32_t bigEndian32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Marks drawn over or under the letter before them take no width of their own.
+bool isCombining(uint32_t cp) {
+    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x064B && cp <= 0x065F) || cp == 0x0670;
+}
+
+// Characters of the longest line and the number of lines.
+void measure(const std::string& utf8, size_t& longest, size_t& lines) {
+    longest = 0;
+    lines = 1;
+    size_t current = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        uint32_t cp = lead;
+        size_t len = 1;
+        if (lead >= 0xF0) {
+            cp = lead & 0x07u;
+            len = 4;
+        } else if (lead >= 0xE0) {
+            cp = lead & 0x0Fu;
+            len = 3;
+        } else if (lead >= 0xC0) {
+            cp = lead & 0x1Fu;
+            len = 2;
+        }
+        for (size_t k = 1; k < len && i + k < utf8.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        i += len;
+        if (cp == '\n') {
+            longest = std::max(longest, current);
+            current = 0;
+            ++lines;
+        } else if (!isCombining(cp)) {
+            ++current;
+        }
+    }
+    longest = std::max(longest, current);
+}
+
+}  // namespace
+
+TexturePtr NullRenderer::loadTexture(const std::string& fullPath) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(fullPath.c_str(), "rb"), &std::fclose);
+    if (!f) return nullptr;
+    unsigned char header[24];
+    if (std::fread(header, 1, sizeof header, f.get()) != sizeof header) return nullptr;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!std::equal(kSignature, kSignature + 8, header) || !std::equal(header + 12, header + 16, "IHDR"))
+        return nullptr;
+    const uint32_t w = bigEndian32(header + 16), h = bigEndian32(header + 20);
+    if (w == 0 || h == 0 || w > 1u << 16 || h > 1u << 16) return nullptr;
+    return std::make_shared<Texture>(static_cast<int>(w), static_cast<int>(h), fullPath);
+}
+
+TexturePtr NullRenderer::createRenderTarget(int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    return std::make_shared<Texture>(width, height, std::string{});
+}
+
+TexturePtr NullTextRasterizer::render(const std::string& utf8, const TextStyle& style) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> font(std::fopen(style.fontPath.c_str(), "rb"), &std::fclose);
+    if (!font) return nullptr;
+    size_t longest = 0, lines = 1;
+    measure(utf8, longest, lines);
+    const float outline = 2.f * static_cast<float>(std::max(0, style.outlineWidth));
+    float w = 0.55f * style.fontSize * static_cast<float>(longest) + (longest ? outline : 0.f);
+    float h = 1.25f * style.fontSize * static_cast<float>(lines) + outline;
+    if (style.dimensions.width > 0.f) w = style.dimensions.width;
+    if (style.dimensions.height > 0.f) h = style.dimensions.height;
+    return std::make_shared<Texture>(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)), std::string{});
+}
+
+}  // namespace engine
