@@ -69,7 +69,10 @@ public:
 
     // Internal: used by the engine and transitions.
     void setNextScene();
+    // Called by a transition when its time is up; applied in the frame's scene-change step.
     void finishTransition(std::shared_ptr<Scene> inScene);
+    // Exits and cleans up the running scene (engine teardown).
+    void shutdownScenes();
 
 private:
     void updateVisible();
@@ -81,6 +84,7 @@ private:
     float scale_ = 1.f;
     std::shared_ptr<Scene> running_;
     std::shared_ptr<Scene> next_;
+    std::shared_ptr<Scene> finishedIn_;  // a transition ended; its new scene takes over
     double interval_ = 1.0 / 60.0;
     bool stats_ = false;
     bool animating_ = true;

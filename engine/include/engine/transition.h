@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/layer.h"
+#include "engine/renderer.h"
 
 namespace engine {
 
@@ -66,6 +67,9 @@ public:
 
 protected:
     void drawTransition(const DrawContext& ctx, float t) override;
+
+private:
+    TexturePtr target_;  // the old scene, drawn once a frame, cut into tiles
 };
 
 }  // namespace engine
