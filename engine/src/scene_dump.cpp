@@ -1,0 +1,161 @@
+#include "engine/scene_dump.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/transition.h"
+
+namespace engine {
+
+void JsonWriter::separate() {
+    if (needComma_) out_ += ',';
+    needComma_ = false;
+}
+
+void JsonWriter::beginObject() {
+    separate();
+    out_ += '{';
+}
+
+void JsonWriter::endObject() {
+    out_ += '}';
+    needComma_ = true;
+}
+
+void JsonWriter::beginArray() {
+    separate();
+    out_ += '[';
+}
+
+void JsonWriter::endArray() {
+    out_ += ']';
+    needComma_ = true;
+}
+
+void JsonWriter::key(const std::string& k) {
+    separate();
+    out_ += jsonQuote(k);
+    out_ += ':';
+}
+
+void JsonWriter::value(const std::string& s) {
+    separate();
+    out_ += jsonQuote(s);
+    needComma_ = true;
+}
+
+void JsonWriter::value(double v) {
+    separate();
+    if (!std::isfinite(v)) {
+        out_ += "null";
+    } else {
+        // Three decimals keep float noise out of the text that tests compare.
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%.3f", v);
+        std::string s = buf;
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+        if (s == "-0") s = "0";
+        out_ += s;
+    }
+    needComma_ = true;
+}
+
+void JsonWriter::value(bool b) {
+    separate();
+    out_ += b ? "true" : "false";
+    needComma_ = true;
+}
+
+void JsonWriter::null() {
+    separate();
+    out_ += "null";
+    needComma_ = true;
+}
+
+namespace {
+
+void writeNode(JsonWriter& w, const Node& n) {
+    const Rect box = n.getWorldBoundingBox();
+    w.beginObject();
+    w.key("kind");
+    w.value(n.kind());
+    w.key("class");
+    w.value(n.className());
+    w.key("name");
+    w.value(n.getName());
+    w.key("tag");
+    w.value(n.getTag());
+    w.key("picture");
+    w.value(n.picturePath());
+    w.key("text");
+    w.value(n.text());
+    w.key("position");
+    w.beginArray();
+    w.value(n.getPositionX());
+    w.value(n.getPositionY());
+    w.endArray();
+    w.key("size");
+    w.beginArray();
+    w.value(n.getContentSize().width);
+    w.value(n.getContentSize().height);
+    w.endArray();
+    w.key("box");
+    w.beginArray();
+    w.value(box.origin.x);
+    w.value(box.origin.y);
+    w.value(box.size.width);
+    w.value(box.size.height);
+    w.endArray();
+    w.key("anchor");
+    w.beginArray();
+    w.value(n.getAnchorPoint().x);
+    w.value(n.getAnchorPoint().y);
+    w.endArray();
+    w.key("scaleX");
+    w.value(n.getScaleX());
+    w.key("scaleY");
+    w.value(n.getScaleY());
+    w.key("rotation");
+    w.value(n.getRotation());
+    w.key("opacity");
+    w.value(static_cast<int>(n.getOpacity()));
+    w.key("visible");
+    w.value(n.isVisible());
+    w.key("enabled");
+    w.value(n.isEnabledForDump());
+    w.key("z");
+    w.value(n.getLocalZOrder());
+    const auto* transition = dynamic_cast<const TransitionScene*>(&n);
+    if (transition) {
+        w.key("transition");
+        w.value(transition->transitionName());
+    }
+    w.key("children");
+    w.beginArray();
+    if (transition) {
+        if (transition->inScene()) writeNode(w, *transition->inScene());
+    } else {
+        for (const auto& c : n.getChildren()) writeNode(w, *c);
+    }
+    w.endArray();
+    w.endObject();
+}
+
+}  // namespace
+
+std::string dumpNodeTree(const Node& root) {
+    JsonWriter w;
+    writeNode(w, root);
+    return w.str();
+}
+
+std::string dumpRunningScene() {
+    if (!Engine::exists()) return "null";
+    const Scene* scene = Engine::get().director().getRunningScene();
+    return scene ? dumpNodeTree(*scene) : "null";
+}
+
+}  // namespace engine
