@@ -40,7 +40,17 @@ void collect(engine::Node* node, std::vector<engine::Node*>& out) {
 
 void setDefaultBackends(BackendInstaller installer) { defaultInstaller() = std::move(installer); }
 
-Harness::Harness(engine::Size frameSize) : Harness(HarnessConfig{frameSize}) {}
+namespace {
+
+HarnessConfig withFrame(engine::Size frameSize) {
+    HarnessConfig c;
+    c.frameSize = frameSize;
+    return c;
+}
+
+}  // namespace
+
+Harness::Harness(engine::Size frameSize) : Harness(withFrame(frameSize)) {}
 
 Harness::Harness(HarnessConfig config) : config_(std::move(config)) {
     if (config_.settingsDir.empty()) {
