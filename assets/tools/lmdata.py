@@ -1,4 +1,5 @@
 """Fonts and data files: copied from their sources and checked on the way."""
+import json
 import os
 import plistlib
 import shutil
@@ -21,7 +22,61 @@ def jobs(stage, src):
         for row in common.read_table(table):
             out.append({"kind": "plist", "out": row["out"], "sources": [os.path.join(src, "data", row["source"])],
                         "spec": {}})
+        anim = os.path.join(src, "anim")
+        for name in sorted(os.listdir(anim)) if os.path.isdir(anim) else []:
+            if name.endswith(".json"):
+                path = os.path.join(anim, name)
+                with open(path, encoding="utf-8") as f:
+                    target = json.load(f)["out"]
+                out.append({"kind": "timeline", "out": target, "sources": [path], "spec": {}})
     return out
+
+
+REAL = ("x", "y", "anchorX", "anchorY", "scaleX", "scaleY", "rotation", "opacity", "z", "width", "height")
+PROPERTIES = ("x", "y", "scaleX", "scaleY", "rotation", "opacity", "visible", "image")
+EASES = ("linear", "sineIn", "sineOut", "sineInOut", "backOut", "step")
+
+
+def timeline(desc):
+    """The timeline format of the engine from its compact JSON source."""
+    doc = {"format": "lm-timeline-1", "fps": int(desc.get("fps", 60)), "duration": int(desc["duration"]),
+           "width": float(desc.get("width", 0)), "height": float(desc.get("height", 0)), "nodes": [], "tracks": []}
+    names = set()
+    for node in desc["nodes"]:
+        if node.get("parent", "") and node["parent"] not in names:
+            raise ValueError("node %r comes before its parent" % node["name"])
+        if node["name"] in names:
+            raise ValueError("node %r twice" % node["name"])
+        names.add(node["name"])
+        entry = {"name": node["name"], "parent": node.get("parent", "")}
+        for k, v in node.items():
+            if k in REAL:
+                entry[k] = float(v)
+            elif k == "image":
+                entry[k] = v
+            elif k == "visible":
+                entry[k] = bool(v)
+            elif k not in ("name", "parent"):
+                raise ValueError("node %r: unknown key %r" % (node["name"], k))
+        doc["nodes"].append(entry)
+    for tr in desc["tracks"]:
+        prop = tr["property"]
+        if tr["node"] not in names or prop not in PROPERTIES:
+            raise ValueError("track %s.%s: unknown node or property" % (tr["node"], prop))
+        keys = []
+        last = -1
+        for key in tr["keys"]:
+            frame, value = int(key[0]), key[1]
+            if frame <= last or frame > doc["duration"]:
+                raise ValueError("track %s.%s: frame %d out of order or range" % (tr["node"], prop, frame))
+            last = frame
+            ease = key[2] if len(key) > 2 else "linear"
+            if ease not in EASES:
+                raise ValueError("track %s.%s: unknown ease %r" % (tr["node"], prop, ease))
+            value = value if prop == "image" else bool(value) if prop == "visible" else float(value)
+            keys.append({"frame": frame, "value": value, "ease": ease})
+        doc["tracks"].append({"node": tr["node"], "property": prop, "keys": keys})
+    return doc
 
 
 def build(job, tmp):
@@ -43,4 +98,13 @@ def build(job, tmp):
                 lmcheck.check_questions(doc)
         except Exception as e:
             raise common.ToolError("%s: %s" % (what, e))
+    if job["kind"] == "timeline":
+        try:
+            with open(source, encoding="utf-8") as f:
+                doc = timeline(json.load(f))
+        except (ValueError, KeyError, TypeError, IndexError) as e:
+            raise common.ToolError("%s: %s" % (what, e))
+        with open(tmp, "wb") as f:
+            plistlib.dump(doc, f)
+        return
     shutil.copyfile(source, tmp)

@@ -164,6 +164,7 @@ class TreeCheck(unittest.TestCase):
             ("long syllable", long_tone("sound/Kasrah/5.mp3", 1.2), "sound/Kasrah/5.mp3: lasts"),
             ("long touch", long_tone("sound/touch.mp3", 0.5), "sound/touch.mp3: lasts"),
             ("voices of questions", remove("sound/pasangharakat/3.mp3"), "sound/pasangharakat/3.mp3: missing"),
+            ("timeline picture", remove("lentera/eyes_closed.png"), "lentera.csb: track uses missing picture"),
         ]
         for name, fault, expected in cases:
             with self.subTest(fault=name):
