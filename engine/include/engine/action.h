@@ -1,6 +1,12 @@
 // Actions: timed changes run on a node. The interval-action base is public
 // so that games can write their own (start on a target, update with t in
 // 0..1, copy, reverse) and use them wherever engine actions are used.
+//
+// Time is handed over exactly: an action that ends inside a frame passes the
+// rest of that frame to whatever follows it (the next step of a sequence, the
+// next round of a repeat), so chained and looping actions never drift. The
+// action manager starts an action on its first step, when its node runs, so
+// a start value (MoveTo's origin, ScaleTo's start scale) is read then.
 #pragma once
 
 #include <functional>
@@ -18,6 +24,8 @@ using ActionPtr = std::shared_ptr<Action>;
 class Action : public std::enable_shared_from_this<Action> {
 public:
     static constexpr int kInvalidTag = -1;
+    // Slack for float frame times when deciding that a duration is reached.
+    static constexpr double kTimeEpsilon = 1e-5;
     virtual ~Action() = default;
 
     // A fresh, unstarted action of the same kind and parameters.
@@ -25,7 +33,9 @@ public:
     // The opposite action, or null when there is none.
     virtual ActionPtr reverse() const { return nullptr; }
 
+    // Overrides call the base first.
     virtual void startWithTarget(Node* target);
+    // Ends the run (finished or cancelled); overrides call the base.
     virtual void stop();
     virtual bool isDone() const;
     // Advances by dt seconds of the frame.
@@ -37,17 +47,23 @@ public:
     Node* getOriginalTarget() const { return originalTarget_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
+    // Between startWithTarget() and stop(). Composites check it after each
+    // inner step: a call-back may have cancelled them.
+    bool isRunning() const { return running_; }
 
 protected:
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
     int tag_ = kInvalidTag;
+    bool running_ = false;
 };
 
 class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return duration_; }
     void setDuration(float d) { duration_ = d; }
+    // Once done: the part of the last step's dt that lay past the end.
+    virtual float getLeftover() const { return 0.f; }
 
 protected:
     float duration_ = 0.f;
@@ -55,20 +71,26 @@ protected:
 using FiniteTimeActionPtr = std::shared_ptr<FiniteTimeAction>;
 
 // Base of every action with a duration. step() accumulates elapsed time and
-// calls update() with t = elapsed / duration clamped to 0..1; a zero
-// duration completes on its first step with t = 1.
+// calls update() with t = elapsed / duration clamped to 0..1 (exactly 1 on
+// the step that reaches the end); a zero duration completes on its first
+// step with t = 1.
 class ActionInterval : public FiniteTimeAction {
 public:
-    // False for a negative duration.
+    // False for a negative or non-finite duration.
     bool initWithDuration(float duration);
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override;
-    float getElapsed() const { return elapsed_; }
+    float getLeftover() const override;
+    float getElapsed() const { return static_cast<float>(elapsed_); }
 
 protected:
-    float elapsed_ = 0.f;
-    bool firstTick_ = true;
+    // Composites step their parts by time; when an ease drives them through
+    // update(t) they move forward to t (clamped to 0..1) this way.
+    void advanceTo(float t);
+
+    double elapsed_ = 0.0;  // double: long runs of float frame times stay exact
+    bool firstTick_ = true;  // not stepped since the start
 };
 using ActionIntervalPtr = std::shared_ptr<ActionInterval>;
 
@@ -77,10 +99,12 @@ class ActionInstant : public FiniteTimeAction {
 public:
     void step(float dt) override;
     bool isDone() const override { return done_; }
+    float getLeftover() const override { return leftover_; }
     void startWithTarget(Node* target) override;
 
 protected:
     bool done_ = false;
+    float leftover_ = 0.f;  // takes no time: all of its step's dt goes on
 };
 
 // ---- Concrete actions. create() returns null for invalid arguments.
@@ -95,16 +119,21 @@ public:
     void update(float t) override;
 
 protected:
+    // start_ absorbs whatever else moved the node since the last step, so
+    // concurrent moves add up; previous_ is the position this action set.
     Vec2 delta_, start_, previous_;
+    Vec2 origin_;  // start_ as it was at the start
 };
 
-// Relative under the hood, so that it composes with concurrent MoveBys.
+// Relative under the hood, so that it composes with concurrent MoveBys; it
+// lands exactly on the end point when nothing else moved the node.
 class MoveTo : public MoveBy {
 public:
     static std::shared_ptr<MoveTo> create(float duration, Vec2 position);
     ActionPtr clone() const override;
     ActionPtr reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
+    void update(float t) override;
 
 private:
     Vec2 end_;
@@ -122,6 +151,7 @@ protected:
     float startX_ = 1, startY_ = 1, endX_ = 1, endY_ = 1, deltaX_ = 0, deltaY_ = 0;
 };
 
+// Multiplies the scale; its reverse divides (none for a zero factor).
 class ScaleBy : public ScaleTo {
 public:
     static std::shared_ptr<ScaleBy> create(float duration, float scale);
@@ -129,8 +159,14 @@ public:
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
     void startWithTarget(Node* target) override;
+
+private:
+    float byX_ = 1, byY_ = 1;
 };
 
+// Turns the shortest way, at most half a turn either side; exactly half a
+// turn keeps its sign, so 0 -> 180 -> 360 turns clockwise throughout and
+// 0 -> -180 -> -360 counter-clockwise.
 class RotateTo : public ActionInterval {
 public:
     static std::shared_ptr<RotateTo> create(float duration, float degrees);
@@ -200,13 +236,15 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;
+    void update(float t) override { advanceTo(t); }
     bool isDone() const override;
+    float getLeftover() const override { return remainder_; }
 
 private:
     std::vector<FiniteTimeActionPtr> actions_;
     size_t current_ = 0;
-    float remainder_ = 0;
-    bool started_ = false;
+    float remainder_ = 0;   // leftover of the last step once done
+    bool started_ = false;  // actions_[current_] has been started
 };
 
 // Runs its actions at the same time; lasts as long as the longest.
@@ -222,12 +260,18 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;
+    void update(float t) override { advanceTo(t); }
     bool isDone() const override;
+    float getLeftover() const override { return remainder_; }
 
 private:
     std::vector<FiniteTimeActionPtr> actions_;
+    std::vector<char> finished_;
+    float remainder_ = 0;
 };
 
+// Runs its action `times` times (at least once); each round starts with the
+// time the previous one left over.
 class Repeat : public ActionInterval {
 public:
     static std::shared_ptr<Repeat> create(FiniteTimeActionPtr action, unsigned times);
@@ -236,13 +280,18 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;
+    void update(float t) override { advanceTo(t); }
     bool isDone() const override;
+    float getLeftover() const override { return remainder_; }
 
 private:
     FiniteTimeActionPtr inner_;
     unsigned times_ = 1, done_ = 0;
+    float remainder_ = 0;
 };
 
+// Never done. Each round starts with the time the previous one left over;
+// a round of zero duration runs once per step.
 class RepeatForever : public Action {
 public:
     static std::shared_ptr<RepeatForever> create(FiniteTimeActionPtr action);
@@ -283,6 +332,7 @@ class Show : public ActionInstant {
 public:
     static std::shared_ptr<Show> create();
     ActionPtr clone() const override;
+    ActionPtr reverse() const override;
     void update(float t) override;
 };
 
@@ -290,11 +340,14 @@ class Hide : public ActionInstant {
 public:
     static std::shared_ptr<Hide> create();
     ActionPtr clone() const override;
+    ActionPtr reverse() const override;
     void update(float t) override;
 };
 
 struct SpriteFrame;
-// Shows the frames one after another on a Sprite target.
+// Shows the frames one after another on a Sprite target, each for
+// delayPerFrame seconds, `loops` times over; null for no frames or a
+// negative delay. A target that is not a Sprite is left alone.
 class Animate : public ActionInterval {
 public:
     static std::shared_ptr<Animate> create(std::vector<std::shared_ptr<SpriteFrame>> frames, float delayPerFrame,
@@ -314,7 +367,10 @@ private:
     std::shared_ptr<SpriteFrame> original_;
 };
 
-// ---- Easing: wraps an interval action and bends its t.
+// ---- Easing: wraps an interval action and bends its t. Each curve maps 0 to
+// 0 and 1 to 1; back curves overshoot (below 0 or above 1) on the way. The
+// reverse of an eased action is its inner action's reverse under the
+// mirrored curve (back-in <-> back-out, sine-in <-> sine-out).
 
 namespace ease {
 float backIn(float t);

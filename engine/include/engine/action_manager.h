@@ -1,6 +1,12 @@
 // Runs the actions of every node, in the order the nodes first got one.
 // A node's actions are paused while it is not running and resume when it is
 // attached to the running scene. Nodes are kept alive while their actions step.
+//
+// An action starts (startWithTarget) on its first step, so it reads its
+// node's state when it begins to run, not when it was handed over. Anything
+// may happen inside a step: actions added then wait for the next frame,
+// actions removed then are stopped and never stepped again. Removing an
+// action calls its stop(), which ends a composite in the middle of its step.
 #pragma once
 
 #include <memory>
@@ -13,6 +19,8 @@ namespace engine {
 
 class ActionManager {
 public:
+    // `paused` applies when the target has no actions yet; otherwise the
+    // target keeps its current state.
     void addAction(ActionPtr action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
@@ -26,14 +34,21 @@ public:
     void update(float dt);
 
 private:
+    struct Slot {
+        ActionPtr action;
+        bool started = false;
+        bool removed = false;
+        bool fresh = false;  // added during the current update: waits a frame
+    };
     struct Entry {
         Node* target = nullptr;
-        std::vector<ActionPtr> actions;
+        std::vector<Slot> actions;
         bool paused = false;
         bool removed = false;
     };
     Entry* find(const Node* target);
     const Entry* find(const Node* target) const;
+    void removeSlot(Slot& slot);
     void compact();
 
     std::vector<std::unique_ptr<Entry>> entries_;

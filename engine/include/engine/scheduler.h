@@ -1,6 +1,13 @@
 // Per-frame updates and timed call-backs. Timers accumulate elapsed time
 // without drift (a 1 s timer fires 60 times in 60 s of 1/60 s frames) and
 // fire at most once per frame. A target's timers wait while it is paused.
+//
+// The engine steps its ActionManager as the very first per-frame update:
+// scheduleUpdate(cb, &actionManager, INT_MIN, false) from the Engine's
+// constructor; no other update may take INT_MIN.
+//
+// Anything may be scheduled or unscheduled from inside a call-back: what is
+// added waits for the next frame, what is removed never runs again.
 #pragma once
 
 #include <functional>
@@ -16,14 +23,20 @@ public:
     static constexpr unsigned kRepeatForever = 0xFFFFFFFFu;
     using Callback = std::function<void(float)>;
 
-    // interval 0 = every frame; repeat = runs after the first; delay before the first.
+    // interval 0 = every frame; repeat = runs after the first; delay before the
+    // first (0 = one interval). The call-back gets the time since its last run.
+    // Scheduling a key again replaces its timer and starts its time afresh.
+    // `paused` applies when the target has nothing scheduled yet; otherwise
+    // the target keeps its current state. A frame longer than the interval
+    // runs the timer once and drops the whole intervals it missed.
     void schedule(Callback cb, void* target, float interval, unsigned repeat, float delay, bool paused,
                   const std::string& key);
     void unschedule(const std::string& key, void* target);
     void unscheduleAllForTarget(void* target);
     bool isScheduled(const std::string& key, void* target) const;
 
-    // Per-frame updates run before timers; lower priority first.
+    // Per-frame updates run before timers; lower priority first, then in the
+    // order of scheduling. One per target: a second replaces the first.
     void scheduleUpdate(Callback cb, void* target, int priority, bool paused);
     void unscheduleUpdate(void* target);
 
@@ -38,21 +51,25 @@ public:
 private:
     struct Timer {
         Callback cb;
-        void* target;
+        void* target = nullptr;
         std::string key;
-        double interval, delay, elapsed = 0;
-        unsigned repeat, timesRun = 0;
-        bool paused, removed = false, delayDone = false;
+        double interval = 0, delay = 0, elapsed = 0;
+        unsigned repeat = 0, timesRun = 0;
+        bool paused = false, removed = false, delayDone = false;
     };
     struct Update {
         Callback cb;
-        void* target;
-        int priority;
-        bool paused, removed = false;
+        void* target = nullptr;
+        int priority = 0;
+        bool paused = false, removed = false;
     };
+    // The paused state a new timer or update of `target` starts with.
+    bool initialPause(void* target, bool requested) const;
+    void fire(Timer& t);
+    void compact();
+
     std::vector<std::unique_ptr<Timer>> timers_;
-    std::vector<std::unique_ptr<Update>> updates_;
-    std::unordered_map<void*, bool> paused_;
+    std::vector<std::unique_ptr<Update>> updates_;  // sorted by priority, stable
     double total_ = 0;
     bool updating_ = false;
 };

@@ -1,0 +1,164 @@
+// Per-node action lists, stepped once a frame. Removal only marks; the
+// lists are swept after the frame (or at once when no update is running),
+// so a step may add, remove or destroy anything without invalidating the
+// loop.
+#include "engine/action_manager.h"
+
+#include <algorithm>
+
+#include "engine/node.h"
+
+namespace engine {
+
+ActionManager::Entry* ActionManager::find(const Node* target) {
+    auto it = index_.find(target);
+    return it == index_.end() ? nullptr : it->second;
+}
+
+const ActionManager::Entry* ActionManager::find(const Node* target) const {
+    auto it = index_.find(target);
+    return it == index_.end() ? nullptr : it->second;
+}
+
+void ActionManager::addAction(ActionPtr action, Node* target, bool paused) {
+    if (!action || !target) return;
+    Entry* e = find(target);
+    if (!e) {
+        auto fresh = std::make_unique<Entry>();
+        fresh->target = target;
+        fresh->paused = paused;
+        e = fresh.get();
+        entries_.push_back(std::move(fresh));
+        index_[target] = e;
+    }
+    Slot slot;
+    slot.action = std::move(action);
+    slot.fresh = updating_;
+    e->actions.push_back(std::move(slot));
+}
+
+void ActionManager::removeSlot(Slot& slot) {
+    if (slot.removed) return;
+    slot.removed = true;
+    // Kept alive across stop(): it may release the last other owner.
+    const ActionPtr action = slot.action;
+    if (slot.started && action->isRunning()) action->stop();
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    for (auto& e : entries_) {
+        if (e->removed) continue;
+        for (auto& slot : e->actions) {
+            if (!slot.removed && slot.action.get() == action) {
+                removeSlot(slot);
+                compact();
+                return;
+            }
+        }
+    }
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    Entry* e = find(target);
+    if (!e) return;
+    for (auto& slot : e->actions) {
+        if (!slot.removed && slot.action->getTag() == tag) {
+            removeSlot(slot);
+            break;
+        }
+    }
+    compact();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    Entry* e = find(target);
+    if (!e) return;
+    // Unlisted first: a new node at the same address, or new actions added
+    // by a stop() below, start a fresh list with their own paused state.
+    index_.erase(target);
+    e->removed = true;
+    for (size_t k = 0; k < e->actions.size(); ++k) removeSlot(e->actions[k]);
+    compact();
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (Entry* e = find(target)) e->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (Entry* e = find(target)) e->paused = false;
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    const Entry* e = find(target);
+    if (!e) return nullptr;
+    for (const auto& slot : e->actions)
+        if (!slot.removed && slot.action->getTag() == tag) return slot.action.get();
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    const Entry* e = find(target);
+    if (!e) return 0;
+    return static_cast<size_t>(
+        std::count_if(e->actions.begin(), e->actions.end(), [](const Slot& s) { return !s.removed; }));
+}
+
+void ActionManager::update(float dt) {
+    if (updating_) return;  // no nested frames
+    updating_ = true;
+    // Targets that get their first action during this frame wait for the next.
+    const size_t count = entries_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Entry* e = entries_[i].get();
+        if (e->removed || e->paused) continue;
+        // The node must outlive its own actions' steps even if one of them
+        // drops its last owner. A node never owned by a shared pointer has
+        // nothing to keep.
+        const std::shared_ptr<Node> keep = e->target->weak_from_this().lock();
+        for (size_t k = 0; k < e->actions.size(); ++k) {
+            if (e->removed || e->paused) break;
+            if (e->actions[k].removed || e->actions[k].fresh) continue;
+            const ActionPtr action = e->actions[k].action;
+            if (!e->actions[k].started) {
+                e->actions[k].started = true;
+                action->startWithTarget(e->target);
+                if (e->actions[k].removed) continue;
+            }
+            action->step(dt);
+            // The vector may have grown during the step: index again.
+            Slot& slot = e->actions[k];
+            if (!slot.removed && action->isDone()) removeSlot(slot);
+        }
+    }
+    updating_ = false;
+    compact();
+}
+
+void ActionManager::compact() {
+    if (updating_) return;
+    // Dropped actions and lists die only after the bookkeeping is done: their
+    // destructors may free nodes, whose clean-up comes back here.
+    std::vector<ActionPtr> dropped;
+    std::vector<std::unique_ptr<Entry>> deadEntries;
+    for (auto& e : entries_) {
+        for (auto& slot : e->actions) {
+            slot.fresh = false;
+            if (slot.removed) dropped.push_back(std::move(slot.action));
+        }
+        e->actions.erase(std::remove_if(e->actions.begin(), e->actions.end(),
+                                        [](const Slot& s) { return s.removed; }),
+                         e->actions.end());
+    }
+    for (auto& e : entries_) {
+        if (!e->removed && e->actions.empty()) {
+            index_.erase(e->target);
+            e->removed = true;
+        }
+        if (e->removed) deadEntries.push_back(std::move(e));
+    }
+    entries_.erase(std::remove(entries_.begin(), entries_.end(), nullptr), entries_.end());
+}
+
+}  // namespace engine
