@@ -1,0 +1,104 @@
+// The desktop stand-in for the host activity: analytics stay in a local
+// file, store and other requests become links, advertising shows nothing;
+// and the configuration those links come from.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "shell/AdmobHelper.h"
+#include "shell/AppConfig.h"
+#include "shell/DesktopHost.h"
+#include "support/harness.h"
+
+namespace {
+
+class DesktopHostTest : public ::testing::Test {
+protected:
+    DesktopHostTest() : h(config()) {}
+    void SetUp() override { AppConfig::current() = AppConfig{}; }
+    void TearDown() override { AppConfig::current() = AppConfig{}; }
+
+    static test::HarnessConfig config() {
+        test::HarnessConfig c;
+        c.backends = [](engine::EngineConfig& e) {
+            e.host = std::make_unique<DesktopHost>(e.settingsFile + ".analytics");
+        };
+        return c;
+    }
+    std::vector<std::string> links() const {
+        std::vector<std::string> out;
+        for (const auto& e : h.events("link")) out.push_back(e.str("url"));
+        return out;
+    }
+    std::string analytics() const {
+        std::ifstream in(h.settingsFile() + ".analytics");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    test::Harness h;
+};
+
+TEST_F(DesktopHostTest, AnalyticsGoToALocalFileAndNowhereElse) {
+    AdmobHelper::setScreenName("Main Menu");
+    AdmobHelper::LogFirebaseEvent("Play Zarirur");
+    EXPECT_EQ(analytics(), "screen\tMain Menu\nevent\tPlay Zarirur\n");
+    EXPECT_TRUE(links().empty());
+    const auto host = h.events("host");
+    ASSERT_EQ(host.size(), 2u);
+    EXPECT_EQ(host[0].str("method"), "trackLayar");
+    EXPECT_EQ(host[0].str("signature"), "(Ljava/lang/String;)V");
+}
+
+TEST_F(DesktopHostTest, RequestsBecomeTheConfiguredLinks) {
+    const AppConfig& c = AppConfig::current();
+    AdmobHelper::openIntentURL("market://details?id=id.example.sibling");
+    AdmobHelper::showRateReview();
+    AdmobHelper::openPublisherPage();
+    AdmobHelper::openYoutube();
+    AdmobHelper::ShowMail();
+    AdmobHelper::ShowAdInterstitial();
+    AdmobHelper::showBannerAd();
+    AdmobHelper::hideBannerAd();
+    const std::vector<std::string> expected = {
+        c.storeWebPrefix + "id.example.sibling", c.storeWebPrefix + c.appPackageId, c.publisherPage,
+        c.videoChannel, "mailto:" + c.mailAddress};
+    EXPECT_EQ(links(), expected);
+}
+
+TEST_F(DesktopHostTest, AStoreLinkWhosePackageIdIsNotPlainIsRefused) {
+    for (const char* url : {"market://details?id=", "market://details?id=a&b=c", "market://details?id=x/../y",
+                            "market://details?id=a b"}) {
+        AdmobHelper::openIntentURL(url);
+    }
+    EXPECT_TRUE(links().empty());
+}
+
+TEST(AppConfigFile, KeysOverrideTheDefaultsAndTheRestStay) {
+    test::Harness h;
+    AppConfig::load(h.engine().files(), "config/custom.plist");
+    const AppConfig& c = AppConfig::current();
+    EXPECT_EQ(c.mailAddress, "orangtua@example.org");
+    EXPECT_EQ(c.learnSiblingPackageId, "org.example.sibling");
+    EXPECT_EQ(c.videoChannel, AppConfig{}.videoChannel);  // not a string: the default stays
+    EXPECT_EQ(c.storeWebPrefix, AppConfig{}.storeWebPrefix);
+    AppConfig::current() = AppConfig{};
+}
+
+TEST(AppConfigFile, ABrokenFileKeepsTheDefaultsWithAWarning) {
+    test::Harness h;
+    AppConfig::current().mailAddress = "stale@example.org";
+    AppConfig::load(h.engine().files(), "config/broken.plist");
+    EXPECT_EQ(AppConfig::current().mailAddress, AppConfig{}.mailAddress);
+    bool warned = false;
+    for (const auto& e : h.events("log"))
+        warned = warned || e.str("text").find("config/broken.plist") != std::string::npos;
+    EXPECT_TRUE(warned);
+    AppConfig::current() = AppConfig{};
+}
+
+}  // namespace
