@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "engine/file_utils.h"
+#include "engine/renderer.h"
+#include "engine/scratch.h"
+#include "engine/sprite_frame_cache.h"
+#include "engine/texture_cache.h"
+
+using engine::FileUtils;
+using engine::Rect;
+using engine::SpriteFrameCache;
+using engine::TextureCache;
+using engine::TexturePtr;
+using lmtest::LogCapture;
+using lmtest::ScratchDir;
+
+namespace {
+
+// Reads a "picture" file of the form "W H" and counts decodes; anything else
+// does not decode.
+class FakeRenderer : public engine::Renderer {
+public:
+    TexturePtr loadTexture(const std::string& fullPath) override {
+        ++decodes[fullPath];
+        const auto text = FileUtils::readFile(fullPath);
+        int w = 0, h = 0;
+        if (!text || std::sscanf(text->c_str(), "%d %d", &w, &h) != 2) return nullptr;
+        return std::make_shared<engine::Texture>(w, h, fullPath);
+    }
+    TexturePtr createRenderTarget(int w, int h) override {
+        return std::make_shared<engine::Texture>(w, h, "");
+    }
+    engine::Size frameSize() const override { return {1280, 768}; }
+    void beginFrame(engine::Color4B) override {}
+    void setRenderTarget(const TexturePtr&) override {}
+    void drawTexture(const engine::Texture&, const Rect&, engine::Size, const engine::AffineTransform&,
+                     engine::Color4B, engine::BlendMode) override {}
+    void fillRect(const Rect&, const engine::AffineTransform&, engine::Color4B) override {}
+    void endFrame() override {}
+    bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+    bool drawsPixels() const override { return false; }
+
+    std::map<std::string, int> decodes;
+};
+
+std::string atlas(const std::string& texture, const std::string& frames,
+                  const std::string& format = "lm-atlas-1") {
+    return "<plist version=\"1.0\"><dict><key>format</key><string>" + format +
+           "</string><key>texture</key><string>" + texture + "</string><key>frames</key><dict>" + frames +
+           "</dict></dict></plist>";
+}
+
+std::string frameXml(const std::string& name, int x, int y, int w, int h) {
+    auto i = [](const char* k, int v) {
+        return "<key>" + std::string(k) + "</key><integer>" + std::to_string(v) + "</integer>";
+    };
+    return "<key>" + name + "</key><dict>" + i("x", x) + i("y", y) + i("w", w) + i("h", h) + "</dict>";
+}
+
+class Atlas : public testing::Test {
+protected:
+    Atlas() : textures_(renderer_, files_), frames_(textures_, files_) {
+        files_.setSearchPaths({dir_.path()});
+    }
+    ScratchDir dir_;
+    FileUtils files_;
+    FakeRenderer renderer_;
+    TextureCache textures_;
+    SpriteFrameCache frames_;
+};
+
+}  // namespace
+
+TEST_F(Atlas, FramesComeFromTheSheetBesideTheAtlas) {
+    dir_.put("lagu/subtitle.png", "512 256");
+    dir_.put("lagu/subtitle.plist", atlas("subtitle.png", frameXml("line1.png", 0, 0, 512, 40) +
+                                                              frameXml("line2.png", 10, 40, 300, 216)));
+    ASSERT_TRUE(frames_.addSpriteFramesWithFile("lagu/subtitle.plist"));
+    const auto line2 = frames_.getSpriteFrameByName("line2.png");
+    ASSERT_TRUE(line2);
+    EXPECT_EQ(line2->rect, Rect(10, 40, 300, 216));
+    EXPECT_EQ(line2->name, "line2.png");
+    ASSERT_TRUE(line2->texture);
+    EXPECT_EQ(line2->texture->width(), 512);
+    EXPECT_EQ(line2->texture, frames_.getSpriteFrameByName("line1.png")->texture);
+    EXPECT_EQ(line2->texture, textures_.getTextureForKey("lagu/subtitle.png"));
+}
+
+TEST_F(Atlas, EachPictureIsDecodedOnce) {
+    dir_.put("menu/bg.png", "64 64");
+    dir_.put("menu/a.plist", atlas("bg.png", frameXml("a", 0, 0, 8, 8)));
+    dir_.put("menu/b.plist", atlas("bg.png", frameXml("b", 8, 8, 8, 8)));
+    ASSERT_TRUE(frames_.addSpriteFramesWithFile("menu/a.plist"));
+    ASSERT_TRUE(frames_.addSpriteFramesWithFile("menu/b.plist"));
+    const auto direct = textures_.addImage("menu/bg.png");
+    EXPECT_EQ(direct, textures_.addImage(dir_.file("menu/bg.png")));  // another path to the same file
+    EXPECT_EQ(renderer_.decodes[dir_.file("menu/bg.png")], 1);
+    EXPECT_EQ(textures_.count(), 1u);
+    EXPECT_EQ(frames_.getSpriteFrameByName("a")->texture, direct);
+
+    LogCapture log;
+    dir_.put("menu/broken.png", "not a picture");
+    EXPECT_FALSE(textures_.addImage("menu/broken.png"));
+    EXPECT_FALSE(textures_.addImage("menu/broken.png"));
+    EXPECT_EQ(renderer_.decodes[dir_.file("menu/broken.png")], 1);
+    EXPECT_EQ(log.warnings().size(), 1u);
+}
+
+TEST_F(Atlas, AnUnknownFrameIsNullWithOneWarning) {
+    LogCapture log;
+    EXPECT_FALSE(frames_.getSpriteFrameByName("nope.png"));
+    EXPECT_FALSE(frames_.getSpriteFrameByName("nope.png"));
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_NE(log.warnings()[0].find("nope.png"), std::string::npos);
+}
+
+struct BadAtlasCase {
+    const char* name;
+    std::string contents;  // of "sheets/bad.plist"; "" = no such file
+    std::string problem;   // part of the warning
+};
+
+class BadAtlas : public testing::TestWithParam<BadAtlasCase> {};
+
+TEST_P(BadAtlas, IsRefusedWithAWarningNamingTheFileAndAddsNothing) {
+    ScratchDir dir;
+    dir.put("sheets/sheet.png", "100 100");
+    if (!GetParam().contents.empty()) dir.put("sheets/bad.plist", GetParam().contents);
+    FileUtils files;
+    files.setSearchPaths({dir.path()});
+    FakeRenderer renderer;
+    TextureCache textures(renderer, files);
+    SpriteFrameCache frames(textures, files);
+    LogCapture log;
+    EXPECT_FALSE(frames.addSpriteFramesWithFile("sheets/bad.plist"));
+    EXPECT_FALSE(frames.hasFrame("good"));
+    const auto w = log.warnings();
+    ASSERT_FALSE(w.empty());
+    const std::string& last = w.back();
+    EXPECT_NE(last.find("sheets/bad.plist"), std::string::npos) << last;
+    EXPECT_NE(last.find(GetParam().problem), std::string::npos) << last;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadAtlas,
+    testing::Values(
+        BadAtlasCase{"missing_file", "", "not found"},
+        BadAtlasCase{"not_a_plist", "frames: good", "XML error"},
+        BadAtlasCase{"wrong_format", atlas("sheet.png", frameXml("good", 0, 0, 1, 1), "cocos-2"), "format"},
+        BadAtlasCase{"root_not_dict", "<plist><array/></plist>", "not a dict"},
+        BadAtlasCase{"missing_texture", atlas("none.png", frameXml("good", 0, 0, 1, 1)), "none.png"},
+        BadAtlasCase{"frame_outside_sheet",
+                     atlas("sheet.png", frameXml("good", 0, 0, 10, 10) + frameXml("wide", 50, 0, 60, 10)),
+                     "\"wide\""},
+        BadAtlasCase{"negative_origin",
+                     atlas("sheet.png", frameXml("good", 0, 0, 1, 1) + frameXml("neg", -1, 0, 5, 5)),
+                     "\"neg\""},
+        BadAtlasCase{
+            "frame_without_size",
+            atlas("sheet.png",
+                  frameXml("good", 0, 0, 1, 1) +
+                      "<key>half</key><dict><key>x</key><integer>0</integer><key>y</key><integer>0</integer>"
+                      "</dict>"),
+            "\"half\" needs integer"},
+        BadAtlasCase{"real_coordinates",
+                     atlas("sheet.png",
+                           "<key>good</key><dict><key>x</key><real>0.5</real><key>y</key><integer>0</"
+                           "integer><key>w</key><integer>1</integer><key>h</key><integer>1</integer>"
+                           "</dict>"),
+                     "needs integer"}),
+    [](const testing::TestParamInfo<BadAtlasCase>& info) { return std::string(info.param.name); });
