@@ -81,9 +81,16 @@ def _svg_text(job, extra=None):
         if not changed:
             break
     # "=expr" parameters are arithmetic on other parameters, so one template fits every size.
-    for k, v in list(values.items()):
-        if isinstance(v, str) and v.startswith("="):
-            values[k] = _calc(v[1:], values)
+    pending = {k: v[1:] for k, v in values.items() if isinstance(v, str) and v.startswith("=")}
+    for k in pending:
+        del values[k]
+    while pending:
+        ready = {k: e for k, e in pending.items() if all(n in values for n in compile(e, k, "eval").co_names)}
+        if not ready:
+            raise ValueError("parameters refer to each other or to unknown names: %s" % ", ".join(sorted(pending)))
+        for k, e in ready.items():
+            values[k] = _calc(e, values)
+            del pending[k]
     with open(os.path.join(art, "defs.svg"), encoding="utf-8") as f:
         values["defs"] = string.Template(f.read()).safe_substitute(values)
     with open(job["sources"][0], encoding="utf-8") as f:
