@@ -1,0 +1,334 @@
+#include "sdl/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// Transforms within this of orthogonal are drawn as a rotated rectangle.
+constexpr float kOrthoTolerance = 1e-4f;
+// Angles within this many degrees of a multiple of 90 snap to it, so that
+// float noise never sends an axis-aligned sprite down the rotation path.
+constexpr double kAngleSnap = 1e-3;
+
+float roundPx(float v) { return std::floor(v + 0.5f); }
+
+SDL_Color sdlColor(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+}  // namespace
+
+SdlTexture::SdlTexture(std::shared_ptr<SdlRenderContext> context, SDL_Texture* handle, int width, int height,
+                       std::string path)
+    : Texture(width, height, std::move(path)), context_(std::move(context)), handle_(handle) {}
+
+SdlTexture::~SdlTexture() {
+    // SDL_DestroyRenderer has already freed the textures of a gone renderer.
+    if (handle_ && context_ && context_->renderer) SDL_DestroyTexture(handle_);
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
+    : context_(std::make_shared<SdlRenderContext>()), surface_(surface) {
+    context_->renderer = renderer;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0;
+    }
+}
+
+SdlRenderer::~SdlRenderer() {
+    SDL_DestroyRenderer(context_->renderer);
+    context_->renderer = nullptr;
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        logWarning("renderer: no %dx%d frame in memory: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    if (!r) {
+        logWarning("renderer: no software renderer: %s", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::make_unique<SdlRenderer>(r, surface);
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bool software, bool vsync) {
+    SDL_Renderer* r = nullptr;
+    if (!software) {
+        Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+        if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+        r = SDL_CreateRenderer(window, -1, flags);
+        if (!r) log("renderer: no accelerated renderer (%s); using the software one", SDL_GetError());
+    }
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        logWarning("renderer: cannot draw into the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    return std::make_unique<SdlRenderer>(r);
+}
+
+TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, std::string path) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(handle(), surface);
+    if (!t) {
+        logWarning("renderer: cannot make a texture of %s: %s", path.empty() ? "a picture" : path.c_str(),
+                   SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // Nearest keeps the software renderer fast and its pixels exact.
+    SDL_SetTextureScaleMode(t, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    return std::make_shared<SdlTexture>(context_, t, surface->w, surface->h, std::move(path));
+}
+
+TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
+    SDL_Surface* s = IMG_Load(fullPath.c_str());
+    if (!s) {
+        logWarning("renderer: cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    TexturePtr t = createTexture(s, fullPath);
+    SDL_FreeSurface(s);
+    return t;
+}
+
+TexturePtr SdlRenderer::createRenderTarget(int width, int height) {
+    SDL_Texture* t =
+        SDL_CreateTexture(handle(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!t) {
+        logWarning("renderer: no %dx%d render target: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    return std::make_shared<SdlTexture>(context_, t, width, height, std::string{});
+}
+
+Size SdlRenderer::frameSize() const {
+    if (logicalW_ > 0) return {static_cast<float>(logicalW_), static_cast<float>(logicalH_)};
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(handle(), &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void SdlRenderer::setLogicalSize(int width, int height) {
+    logicalW_ = width;
+    logicalH_ = height;
+    SDL_RenderSetLogicalSize(handle(), width, height);
+}
+
+void SdlRenderer::beginFrame(Color4B clear) {
+    SDL_SetRenderTarget(handle(), nullptr);
+    SDL_SetRenderDrawBlendMode(handle(), SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(handle(), clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(handle());
+}
+
+void SdlRenderer::setRenderTarget(const TexturePtr& target) {
+    SDL_Texture* t = target ? static_cast<const SdlTexture&>(*target).handle() : nullptr;
+    SDL_SetRenderTarget(handle(), t);
+    if (t) {
+        SDL_SetRenderDrawBlendMode(handle(), SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(handle(), 0, 0, 0, 0);
+        SDL_RenderClear(handle());
+    }
+}
+
+void SdlRenderer::applyBlend(SDL_Texture* t, BlendMode blend) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    switch (blend) {
+        case BlendMode::Alpha: mode = SDL_BLENDMODE_BLEND; break;
+        case BlendMode::Additive: mode = SDL_BLENDMODE_ADD; break;
+        case BlendMode::Opaque: mode = SDL_BLENDMODE_NONE; break;
+        case BlendMode::Premultiplied:
+            if (premultipliedSupported_) {
+                static const SDL_BlendMode pre = SDL_ComposeCustomBlendMode(
+                    SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                    SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+                if (SDL_SetTextureBlendMode(t, pre) == 0) return;
+                // The software renderer has no custom blending; straight alpha
+                // is the same for the opaque pictures that come premultiplied.
+                premultipliedSupported_ = false;
+            }
+            mode = SDL_BLENDMODE_BLEND;
+            break;
+    }
+    SDL_SetTextureBlendMode(t, mode);
+}
+
+void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, Size local, const AffineTransform& m,
+                              Color4B modulate, BlendMode blend) {
+    SDL_Texture* t = static_cast<const SdlTexture&>(tex).handle();
+    if (!t || local.width <= 0.f || local.height <= 0.f || src.size.width <= 0.f || src.size.height <= 0.f)
+        return;
+    if (modulate.a == 0 && blend != BlendMode::Opaque) return;
+
+    Color4B mod = modulate;
+    if (blend == BlendMode::Premultiplied) {
+        mod.r = static_cast<uint8_t>(mod.r * mod.a / 255);
+        mod.g = static_cast<uint8_t>(mod.g * mod.a / 255);
+        mod.b = static_cast<uint8_t>(mod.b * mod.a / 255);
+    }
+    // Both, before every draw: a textured geometry call of the software
+    // renderer leaves its vertex colour in the texture's modulation.
+    SDL_SetTextureColorMod(t, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(t, mod.a);
+    applyBlend(t, blend);
+
+    // The picture in frame pixels: its top-left corner O, its x axis U (full
+    // width) and its y axis V (full height, downwards in the picture).
+    const Vec2 o = m.apply({0.f, local.height});
+    const Vec2 u{m.a * local.width, m.b * local.width};
+    const Vec2 v{-m.c * local.height, -m.d * local.height};
+    const float lu = std::sqrt(u.x * u.x + u.y * u.y);
+    const float lv = std::sqrt(v.x * v.x + v.y * v.y);
+    if (lu < 1e-6f || lv < 1e-6f) return;
+
+    const SDL_Rect srcRect{static_cast<int>(roundPx(src.origin.x)), static_cast<int>(roundPx(src.origin.y)),
+                           static_cast<int>(roundPx(src.size.width)), static_cast<int>(roundPx(src.size.height))};
+
+    if (std::fabs(u.x * v.x + u.y * v.y) <= kOrthoTolerance * lu * lv) {
+        double angle = std::atan2(u.y, u.x) * 180.0 / kPi;
+        int flip = (u.x * v.y - u.y * v.x) < 0.f ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+        // A mirror plus a half turn is the other mirror: keep the angle small.
+        if (angle > 90.0 + kAngleSnap || angle < -90.0 - kAngleSnap) {
+            angle += angle > 0 ? -180.0 : 180.0;
+            flip ^= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+        }
+        const double quarter = std::round(angle / 90.0) * 90.0;
+        if (std::fabs(angle - quarter) < kAngleSnap) angle = quarter;
+
+        const Vec2 c{o.x + (u.x + v.x) * 0.5f, o.y + (u.y + v.y) * 0.5f};
+        SDL_FRect dst;
+        if (angle == 0.0) {
+            // Axis-aligned: snap the edges to the pixel grid.
+            const float x0 = roundPx(c.x - lu * 0.5f), x1 = roundPx(c.x + lu * 0.5f);
+            const float y0 = roundPx(c.y - lv * 0.5f), y1 = roundPx(c.y + lv * 0.5f);
+            dst = SDL_FRect{x0, y0, x1 - x0, y1 - y0};
+            if (dst.w <= 0.f || dst.h <= 0.f) return;
+            ++counters_.copies;
+            if (flip == SDL_FLIP_NONE) {
+                SDL_RenderCopyF(handle(), t, &srcRect, &dst);
+                return;
+            }
+        } else {
+            // Quarter turns swap the picture's axes on screen.
+            const bool swapped = std::fabs(std::fabs(angle) - 90.0) < kAngleSnap;
+            const float w = roundPx(lu), h = roundPx(lv);
+            float x0 = 0, y0 = 0;
+            if (swapped) {
+                x0 = roundPx(c.x - h * 0.5f) + (h - w) * 0.5f;
+                y0 = roundPx(c.y - w * 0.5f) + (w - h) * 0.5f;
+            } else {
+                x0 = c.x - w * 0.5f;
+                y0 = c.y - h * 0.5f;
+            }
+            dst = SDL_FRect{x0, y0, w, h};
+            if (dst.w <= 0.f || dst.h <= 0.f) return;
+            ++counters_.rotatedCopies;
+        }
+        const SDL_FPoint centre{dst.w * 0.5f, dst.h * 0.5f};
+        SDL_RenderCopyExF(handle(), t, &srcRect, &dst, angle, &centre, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+
+    // Sheared: two textured triangles.
+    const float tw = static_cast<float>(tex.width()), th = static_cast<float>(tex.height());
+    const float s0 = src.origin.x / tw, s1 = (src.origin.x + src.size.width) / tw;
+    const float t0 = src.origin.y / th, t1 = (src.origin.y + src.size.height) / th;
+    const SDL_Color col = sdlColor(mod);
+    const SDL_Vertex verts[4] = {
+        {{o.x, o.y}, col, {s0, t0}},
+        {{o.x + u.x, o.y + u.y}, col, {s1, t0}},
+        {{o.x + u.x + v.x, o.y + u.y + v.y}, col, {s1, t1}},
+        {{o.x + v.x, o.y + v.y}, col, {s0, t1}},
+    };
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    ++counters_.geometry;
+    SDL_RenderGeometry(handle(), t, verts, 4, indices, 6);
+}
+
+void SdlRenderer::fillRect(const Rect& local, const AffineTransform& m, Color4B color) {
+    if (color.a == 0 || local.size.width <= 0.f || local.size.height <= 0.f) return;
+    ++counters_.fills;
+    SDL_SetRenderDrawBlendMode(handle(), color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (m.b == 0.f && m.c == 0.f) {
+        const Vec2 p0 = m.apply(local.origin);
+        const Vec2 p1 = m.apply({local.maxX(), local.maxY()});
+        const float x0 = roundPx(std::fmin(p0.x, p1.x)), x1 = roundPx(std::fmax(p0.x, p1.x));
+        const float y0 = roundPx(std::fmin(p0.y, p1.y)), y1 = roundPx(std::fmax(p0.y, p1.y));
+        if (x1 <= x0 || y1 <= y0) return;
+        SDL_SetRenderDrawColor(handle(), color.r, color.g, color.b, color.a);
+        const SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderFillRectF(handle(), &r);
+        return;
+    }
+    const SDL_Color col = sdlColor(color);
+    const Vec2 p[4] = {m.apply(local.origin), m.apply({local.maxX(), local.minY()}),
+                       m.apply({local.maxX(), local.maxY()}), m.apply({local.minX(), local.maxY()})};
+    const SDL_Vertex verts[4] = {
+        {{p[0].x, p[0].y}, col, {0, 0}},
+        {{p[1].x, p[1].y}, col, {0, 0}},
+        {{p[2].x, p[2].y}, col, {0, 0}},
+        {{p[3].x, p[3].y}, col, {0, 0}},
+    };
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(handle(), nullptr, verts, 4, indices, 6);
+}
+
+bool SdlRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    SDL_Texture* previous = SDL_GetRenderTarget(handle());
+    SDL_SetRenderTarget(handle(), nullptr);
+    // Read the whole output, unscaled.
+    if (logicalW_ > 0) SDL_RenderSetLogicalSize(handle(), 0, 0);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(handle(), &w, &h);
+    bool ok = w > 0 && h > 0;
+    if (ok) {
+        rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        ok = SDL_RenderReadPixels(handle(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+        if (!ok) logWarning("renderer: cannot read the frame: %s", SDL_GetError());
+    }
+    if (logicalW_ > 0) SDL_RenderSetLogicalSize(handle(), logicalW_, logicalH_);
+    SDL_SetRenderTarget(handle(), previous);
+    width = ok ? w : 0;
+    height = ok ? h : 0;
+    return ok;
+}
+
+void SdlRenderer::endFrame() {
+    SDL_SetRenderTarget(handle(), nullptr);
+    if (keepNext_) {
+        keepNext_ = false;
+        if (!readFrame(kept_, keptW_, keptH_)) kept_.clear();
+    }
+    SDL_RenderPresent(handle());
+}
+
+bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!kept_.empty()) {
+        rgba.swap(kept_);
+        kept_.clear();
+        width = keptW_;
+        height = keptH_;
+        return true;
+    }
+    // A software renderer keeps its frame after presenting.
+    if (!software_) return false;
+    return readFrame(rgba, width, height);
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+// The engine's Renderer on SDL2's 2D renderer: the software renderer for
+// headless runs and CI, the accelerated one on the desktop. Pictures are
+// decoded with SDL2_image.
+//
+// A sprite whose transform is a rotation with uniform scale (with or without
+// mirroring) goes through SDL_RenderCopyExF, the only fast rotated path of
+// the software renderer; SDL_RenderGeometry is kept for transforms that shear
+// (a non-uniform scale under a rotation).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace engine {
+
+// Shared between a renderer and its textures, so that a texture that outlives
+// its renderer does not touch the destroyed SDL renderer.
+struct SdlRenderContext {
+    SDL_Renderer* renderer = nullptr;
+};
+
+class SdlTexture final : public Texture {
+public:
+    SdlTexture(std::shared_ptr<SdlRenderContext> context, SDL_Texture* handle, int width, int height,
+               std::string path);
+    ~SdlTexture() override;
+    // Null for an empty picture (a label without text).
+    SDL_Texture* handle() const { return handle_; }
+
+private:
+    std::shared_ptr<SdlRenderContext> context_;
+    SDL_Texture* handle_;
+};
+
+class SdlRenderer final : public Renderer {
+public:
+    // Takes ownership of `renderer` (and of `surface`, the off-screen frame, when given).
+    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface = nullptr);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // A software renderer drawing into a frame in memory; needs no window.
+    static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
+    // A renderer for `window`: accelerated unless `software` (falls back to
+    // software when no accelerated one can be made). Null on failure.
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, bool software, bool vsync);
+
+    TexturePtr loadTexture(const std::string& fullPath) override;
+    // Cleared to transparent black each time it is made the target.
+    TexturePtr createRenderTarget(int width, int height) override;
+    Size frameSize() const override;
+    void beginFrame(Color4B clear) override;
+    void setRenderTarget(const TexturePtr& target) override;
+    void drawTexture(const Texture& tex, const Rect& src, Size local, const AffineTransform& toPixels,
+                     Color4B modulate, BlendMode blend) override;
+    void fillRect(const Rect& local, const AffineTransform& toPixels, Color4B color) override;
+    void endFrame() override;
+    void keepNextFrame() override { keepNext_ = true; }
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+    bool drawsPixels() const override { return true; }
+
+    // Turns a decoded picture into a texture (the surface stays the caller's).
+    TexturePtr createTexture(SDL_Surface* surface, std::string path);
+    // Fixes the frame size; a window of another size shows it scaled to fit.
+    void setLogicalSize(int width, int height);
+    SDL_Renderer* handle() const { return context_->renderer; }
+    bool isSoftware() const { return software_; }
+
+    // Draw calls by path since the renderer was made (tests, benchmarks).
+    struct Counters {
+        unsigned long copies = 0, rotatedCopies = 0, geometry = 0, fills = 0;
+    };
+    const Counters& counters() const { return counters_; }
+
+private:
+    bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    void applyBlend(SDL_Texture* t, BlendMode blend);
+
+    std::shared_ptr<SdlRenderContext> context_;
+    SDL_Surface* surface_;
+    bool software_ = false;
+    bool premultipliedSupported_ = true;
+    int logicalW_ = 0, logicalH_ = 0;
+    bool keepNext_ = false;
+    std::vector<uint8_t> kept_;
+    int keptW_ = 0, keptH_ = 0;
+    Counters counters_;
+};
+
+}  // namespace engine

@@ -1,0 +1,285 @@
+// The SDL renderer in its software form: nested transforms land on the
+// expected pixels, the fast draw path is chosen where it is exact, and
+// modulation, render targets and frame read-back behave.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "sdl/sdl_renderer.h"
+#include "support/sdl_backends.h"
+
+using engine::AffineTransform;
+using engine::BlendMode;
+using engine::Color4B;
+using engine::Rect;
+using engine::Size;
+using engine::Vec2;
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+// Node-style local -> parent: translate(pos) * rotate (clockwise, degrees) * scale * translate(-anchor*size).
+AffineTransform nodeTransform(Vec2 pos, float degrees, float sx, float sy, Size size, Vec2 anchor = {0.5f, 0.5f}) {
+    const float r = degrees * 3.14159265f / 180.f;
+    const float c = std::cos(r), s = std::sin(r);
+    const AffineTransform rot{c, -s, s, c, 0, 0};
+    return AffineTransform::translation(pos.x, pos.y) * rot * AffineTransform::scaling(sx, sy) *
+           AffineTransform::translation(-anchor.x * size.width, -anchor.y * size.height);
+}
+
+// Scene points (y up) -> frame pixels (y down).
+AffineTransform toFrame() { return AffineTransform{1, 0, 0, -1, 0, static_cast<float>(kH)}; }
+
+class SdlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(video_.ok()) << SDL_GetError();
+        renderer_ = engine::SdlRenderer::createOffscreen(kW, kH);
+        ASSERT_TRUE(renderer_);
+    }
+
+    // A 40x20 picture in four colours: red top-left, green top-right, blue
+    // bottom-left, yellow bottom-right; any flip or turn moves them.
+    engine::TexturePtr quadrants() {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_RGBA32);
+        const Uint32 colours[4] = {SDL_MapRGBA(s->format, 255, 0, 0, 255), SDL_MapRGBA(s->format, 0, 255, 0, 255),
+                                   SDL_MapRGBA(s->format, 0, 0, 255, 255),
+                                   SDL_MapRGBA(s->format, 255, 255, 0, 255)};
+        for (int q = 0; q < 4; ++q) {
+            SDL_Rect r{(q % 2) * 20, (q / 2) * 10, 20, 10};
+            SDL_FillRect(s, &r, colours[q]);
+        }
+        auto t = renderer_->createTexture(s, "quadrants");
+        SDL_FreeSurface(s);
+        return t;
+    }
+
+    engine::TexturePtr solid(int w, int h, Rgba c) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr,
+                     SDL_MapRGBA(s->format, static_cast<Uint8>(c.r), static_cast<Uint8>(c.g),
+                                 static_cast<Uint8>(c.b), static_cast<Uint8>(c.a)));
+        auto t = renderer_->createTexture(s, "solid");
+        SDL_FreeSurface(s);
+        return t;
+    }
+
+    void readBack() {
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer_->readPixels(pixels_, w, h));
+        ASSERT_EQ(w, kW);
+        ASSERT_EQ(h, kH);
+    }
+
+    // Pixel at frame pixel (x, y), y down.
+    Rgba at(float fx, float fy) const {
+        const int x = static_cast<int>(std::floor(fx)), y = static_cast<int>(std::floor(fy));
+        if (x < 0 || y < 0 || x >= kW || y >= kH) return {-1, -1, -1, -1};
+        const size_t i = (static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4;
+        return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
+    }
+
+    test::SdlVideo video_;
+    std::unique_ptr<engine::SdlRenderer> renderer_;
+    std::vector<uint8_t> pixels_;
+};
+
+bool near(Rgba a, Rgba b, int tol = 2) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+std::string show(Rgba c) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%d,%d,%d,%d)", c.r, c.g, c.b, c.a);
+    return buf;
+}
+
+struct TransformCase {
+    const char* name;
+    float parentDeg, parentSx, parentSy;  // a parent node at the frame centre
+    float deg, sx, sy;                     // the sprite, at (10, -5) in the parent
+    enum Path { Copy, Rotated, Geometry } path;
+};
+
+}  // namespace
+
+// Every quadrant of the picture lands where the nested transform puts it,
+// and the draw goes down the path the transform allows: plain copies when
+// axis-aligned (flips included), the rotated copy for rotation with any
+// scale of the sprite's own, triangles only for a shear.
+TEST_F(SdlRendererTest, NestedTransformsPutEveryQuadrantWhereTheTransformSays) {
+    const TransformCase cases[] = {
+        {"plain", 0, 1, 1, 0, 1, 1, TransformCase::Copy},
+        {"flip x", 0, 1, 1, 0, -1, 1, TransformCase::Copy},
+        {"flip y", 0, 1, 1, 0, 1, -1, TransformCase::Copy},
+        {"flip both", 0, 1, 1, 0, -1, -1, TransformCase::Copy},
+        {"scaled 2.5 by 1.5", 0, 1, 1, 0, 2.5f, 1.5f, TransformCase::Copy},
+        {"quarter turn", 0, 1, 1, 90, 1, 1, TransformCase::Rotated},
+        {"half turn", 0, 1, 1, 180, 1, 1, TransformCase::Copy},
+        {"turned 30", 0, 1, 1, 30, 1, 1, TransformCase::Rotated},
+        {"turned -135 scaled 2", 0, 1, 1, -135, 2, 2, TransformCase::Rotated},
+        {"turned 60, flipped x", 0, 1, 1, 60, -1.5f, 1.5f, TransformCase::Rotated},
+        {"own non-uniform scale, turned", 0, 1, 1, 25, 2, 1, TransformCase::Rotated},
+        {"parent turned, child flipped y", 40, 1.5f, 1.5f, 10, 1, -1, TransformCase::Rotated},
+        {"parent stretched, child turned", 0, 2, 1, 30, 1, 1, TransformCase::Geometry},
+        {"parent turned, child stretched", 30, 1, 1, 0, 2.5f, 1, TransformCase::Rotated},
+        {"parent stretched and turned, child turned", 20, 1, 2, 45, 1, 1, TransformCase::Geometry},
+    };
+    auto tex = quadrants();
+    ASSERT_TRUE(tex);
+    const Size size = tex->size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto parent = nodeTransform({kW / 2.f, kH / 2.f}, c.parentDeg, c.parentSx, c.parentSy, {0, 0});
+        const auto child = nodeTransform({10, -5}, c.deg, c.sx, c.sy, size);
+        const auto m = toFrame() * parent * child;
+        const auto before = renderer_->counters();
+        renderer_->keepNextFrame();
+        renderer_->beginFrame(Color4B{0, 0, 0, 255});
+        renderer_->drawTexture(*tex, Rect{0, 0, 40, 20}, size, m, Color4B{255, 255, 255, 255}, BlendMode::Alpha);
+        renderer_->endFrame();
+        readBack();
+        const auto& after = renderer_->counters();
+        switch (c.path) {
+            case TransformCase::Copy: EXPECT_EQ(after.copies, before.copies + 1); break;
+            case TransformCase::Rotated: EXPECT_EQ(after.rotatedCopies, before.rotatedCopies + 1); break;
+            case TransformCase::Geometry: EXPECT_EQ(after.geometry, before.geometry + 1); break;
+        }
+        // Quadrant centres in local space (y up: the picture's top row is at y = 20).
+        const struct {
+            Vec2 local;
+            Rgba colour;
+        } probes[] = {{{10, 15}, {255, 0, 0, 255}},
+                      {{30, 15}, {0, 255, 0, 255}},
+                      {{10, 5}, {0, 0, 255, 255}},
+                      {{30, 5}, {255, 255, 0, 255}}};
+        for (const auto& p : probes) {
+            const Vec2 px = m.apply(p.local);
+            EXPECT_TRUE(near(at(px.x, px.y), p.colour))
+                << "at " << px.x << "," << px.y << " got " << show(at(px.x, px.y)) << " want " << show(p.colour);
+        }
+        // Just outside each edge's middle: nothing drawn.
+        const Vec2 outside[] = {{-3, 10}, {43, 10}, {20, -3}, {20, 23}};
+        for (const auto& o : outside) {
+            const Vec2 px = m.apply(o);
+            EXPECT_TRUE(near(at(px.x, px.y), {0, 0, 0, 255})) << "outside at " << px.x << "," << px.y;
+        }
+    }
+}
+
+// An axis-aligned sprite covers exactly its rectangle: no pixel lost or
+// added at the edges, also at half-pixel positions.
+TEST_F(SdlRendererTest, AxisAlignedSpriteCoversExactlyItsPixels) {
+    auto tex = solid(16, 8, {255, 255, 255, 255});
+    const auto m = toFrame() * nodeTransform({100, 100}, 0, 1, 1, {16, 8}, {0, 0});
+    renderer_->keepNextFrame();
+    renderer_->beginFrame(Color4B{0, 0, 0, 255});
+    renderer_->drawTexture(*tex, Rect{0, 0, 16, 8}, {16, 8}, m, Color4B{255, 255, 255, 255}, BlendMode::Alpha);
+    renderer_->endFrame();
+    readBack();
+    // Local (0,0)-(16,8) at (100,100) y up: pixel columns 100..115, rows 240-108 .. 240-101.
+    int lit = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (at(static_cast<float>(x), static_cast<float>(y)).r > 128) {
+                ++lit;
+                EXPECT_TRUE(x >= 100 && x < 116 && y >= 132 && y < 140) << x << "," << y;
+            }
+    EXPECT_EQ(lit, 16 * 8);
+}
+
+// Colour and opacity modulate the picture on every path, and one draw's
+// modulation never leaks into the next (the software renderer's triangles
+// write their vertex colour into the texture).
+TEST_F(SdlRendererTest, ModulationAppliesPerDrawOnEveryPath) {
+    auto tex = solid(20, 20, {255, 255, 255, 255});
+    const Size size{20, 20};
+    const auto sheared = [&](float x) {
+        return toFrame() * AffineTransform::translation(x, 60) * AffineTransform{2, 0, 0, 1, 0, 0} *
+               nodeTransform({0, 0}, 30, 1, 1, size);
+    };
+    const auto turned = [&](float x) { return toFrame() * nodeTransform({x, 120}, 30, 1, 1, size); };
+    const auto straight = [&](float x) { return toFrame() * nodeTransform({x, 180}, 0, 1, 1, size); };
+    // Each draw follows one of another path with another modulation.
+    const struct {
+        AffineTransform m;
+        Color4B mod;
+        Rgba want;
+    } draws[] = {
+        {sheared(40), {255, 0, 0, 255}, {255, 0, 0, 255}},
+        {turned(40), {0, 255, 0, 255}, {0, 255, 0, 255}},
+        {straight(40), {255, 255, 255, 128}, {128, 128, 128, 255}},
+        {sheared(160), {255, 255, 255, 255}, {255, 255, 255, 255}},
+        {straight(160), {0, 0, 255, 255}, {0, 0, 255, 255}},
+        {turned(160), {255, 255, 255, 64}, {64, 64, 64, 255}},
+        {sheared(280), {0, 255, 255, 128}, {0, 128, 128, 255}},
+        {straight(280), {255, 255, 255, 255}, {255, 255, 255, 255}},
+        {turned(280), {255, 255, 255, 255}, {255, 255, 255, 255}},
+    };
+    renderer_->keepNextFrame();
+    renderer_->beginFrame(Color4B{0, 0, 0, 255});
+    for (const auto& d : draws)
+        renderer_->drawTexture(*tex, Rect{0, 0, 20, 20}, size, d.m, d.mod, BlendMode::Alpha);
+    renderer_->endFrame();
+    readBack();
+    for (size_t k = 0; k < std::size(draws); ++k) {
+        const Vec2 c = draws[k].m.apply({10, 10});
+        EXPECT_TRUE(near(at(c.x, c.y), draws[k].want, 3)) << "draw " << k << ": " << show(at(c.x, c.y));
+    }
+}
+
+// Filled rectangles: opaque, translucent over what is below, and turned.
+TEST_F(SdlRendererTest, FilledRectanglesBlendAndFollowTheirTransform) {
+    renderer_->keepNextFrame();
+    renderer_->beginFrame(Color4B{0, 0, 255, 255});
+    renderer_->fillRect(Rect{0, 0, 50, 50}, toFrame() * AffineTransform::translation(10, 10),
+                        Color4B{255, 0, 0, 255});
+    renderer_->fillRect(Rect{0, 0, 50, 50}, toFrame() * AffineTransform::translation(100, 10),
+                        Color4B{255, 255, 255, 128});
+    const auto turned = toFrame() * nodeTransform({250, 60}, 45, 1, 1, {40, 40});
+    renderer_->fillRect(Rect{0, 0, 40, 40}, turned, Color4B{0, 255, 0, 255});
+    renderer_->endFrame();
+    readBack();
+    EXPECT_TRUE(near(at(35, kH - 35), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(at(9, kH - 35), {0, 0, 255, 255}));
+    EXPECT_TRUE(near(at(125, kH - 35), {128, 128, 255, 255}, 3)) << show(at(125, kH - 35));
+    EXPECT_TRUE(near(at(250, kH - 60), {0, 255, 0, 255}));
+    // A 45-degree diamond reaches further than the square's half side along x...
+    EXPECT_TRUE(near(at(250 + 26, kH - 60), {0, 255, 0, 255}));
+    // ...and leaves the square's corner region empty.
+    EXPECT_TRUE(near(at(250 + 18, kH - 60 - 18), {0, 0, 255, 255}));
+}
+
+// What is drawn into a render target shows when the target is drawn, and
+// the target starts out transparent each time it is made the target.
+TEST_F(SdlRendererTest, RenderTargetHoldsWhatWasDrawnIntoIt) {
+    auto target = renderer_->createRenderTarget(64, 64);
+    ASSERT_TRUE(target);
+    const AffineTransform intoTarget{1, 0, 0, -1, 0, 64};
+    for (int pass = 0; pass < 2; ++pass) {
+        renderer_->keepNextFrame();
+        renderer_->beginFrame(Color4B{0, 0, 0, 255});
+        renderer_->setRenderTarget(target);
+        if (pass == 0) renderer_->fillRect(Rect{0, 0, 32, 64}, intoTarget, Color4B{255, 255, 0, 255});
+        renderer_->setRenderTarget(nullptr);
+        const auto m = toFrame() * AffineTransform::translation(100, 100);
+        renderer_->drawTexture(*target, Rect{0, 0, 64, 64}, {64, 64}, m, Color4B{255, 255, 255, 255},
+                               BlendMode::Alpha);
+        renderer_->endFrame();
+        readBack();
+        const Rgba left = at(110, kH - 130), right = at(150, kH - 130);
+        if (pass == 0) {
+            EXPECT_TRUE(near(left, {255, 255, 0, 255})) << show(left);
+        } else {
+            EXPECT_TRUE(near(left, {0, 0, 0, 255})) << "target not cleared: " << show(left);
+        }
+        EXPECT_TRUE(near(right, {0, 0, 0, 255})) << show(right);
+    }
+}
