@@ -1,0 +1,149 @@
+#include "engine/sprite.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+namespace {
+
+Size positiveSize(const Rect& r) { return {std::max(r.size.width, 0.f), std::max(r.size.height, 0.f)}; }
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::create() { return makeNode<Sprite>(); }
+
+std::shared_ptr<Sprite> Sprite::create(const std::string& path) {
+    auto s = makeNode<Sprite>();
+    s->initWithFile(path);
+    return s;
+}
+
+std::shared_ptr<Sprite> Sprite::create(const std::string& path, const Rect& rect) {
+    auto s = create(path);
+    if (s->texture_) s->setTextureRect(rect);
+    return s;
+}
+
+std::shared_ptr<Sprite> Sprite::createWithSpriteFrameName(const std::string& name) {
+    return createWithSpriteFrame(Engine::get().spriteFrames().getSpriteFrameByName(name));
+}
+
+std::shared_ptr<Sprite> Sprite::createWithSpriteFrame(SpriteFramePtr frame) {
+    auto s = makeNode<Sprite>();
+    s->initWithSpriteFrame(std::move(frame));
+    return s;
+}
+
+std::shared_ptr<Sprite> Sprite::createWithTexture(TexturePtr texture) {
+    const Rect full = texture ? Rect{Vec2{}, texture->size()} : Rect{};
+    return createWithTexture(std::move(texture), full);
+}
+
+std::shared_ptr<Sprite> Sprite::createWithTexture(TexturePtr texture, const Rect& rect) {
+    auto s = makeNode<Sprite>();
+    s->initWithTexture(std::move(texture), rect);
+    return s;
+}
+
+Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+
+bool Sprite::init() { return Node::init(); }
+
+bool Sprite::initWithFile(const std::string& path) {
+    TexturePtr tex = path.empty() ? nullptr : Engine::get().textures().addImage(path);
+    const Rect full = tex ? Rect{Vec2{}, tex->size()} : Rect{};
+    return initWithTexture(std::move(tex), full, path);
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFramePtr frame) {
+    if (frame) setSpriteFrame(std::move(frame));
+    return true;
+}
+
+bool Sprite::initWithTexture(TexturePtr texture, const Rect& rect, const std::string& path) {
+    texture_ = std::move(texture);
+    path_ = path;
+    frame_.reset();
+    setTextureRect(texture_ ? rect : Rect{});
+    return true;
+}
+
+void Sprite::setTexture(const std::string& path) { initWithFile(path); }
+
+void Sprite::setTexture(TexturePtr texture) {
+    const Rect full = texture ? Rect{Vec2{}, texture->size()} : Rect{};
+    initWithTexture(std::move(texture), full);
+}
+
+void Sprite::setTextureRect(const Rect& rect) {
+    rect_ = rect;
+    setContentSize(positiveSize(rect));
+}
+
+void Sprite::setSpriteFrame(SpriteFramePtr frame) {
+    if (!frame) return;
+    texture_ = frame->texture;
+    path_.clear();
+    setTextureRect(texture_ ? frame->rect : Rect{});
+    frame_ = std::move(frame);
+}
+
+void Sprite::setSpriteFrame(const std::string& frameName) {
+    setSpriteFrame(Engine::get().spriteFrames().getSpriteFrameByName(frameName));
+}
+
+SpriteFramePtr Sprite::getSpriteFrame() const {
+    if (!texture_) return nullptr;
+    if (!frame_ || frame_->texture != texture_ || !(frame_->rect == rect_))
+        frame_ = std::make_shared<SpriteFrame>(SpriteFrame{texture_, rect_, {}});
+    return frame_;
+}
+
+std::string Sprite::picturePath() const {
+    if (!path_.empty()) return path_;
+    if (frame_ && frame_->texture == texture_ && !frame_->name.empty()) return frame_->name;
+    return texture_ ? texture_->path() : std::string{};
+}
+
+void Sprite::draw(const DrawContext& ctx) {
+    if (!texture_) return;
+    const Size s = getContentSize();
+    drawPicture(ctx, *texture_, rect_, {0.f, 0.f, s.width, s.height}, flippedX_, flippedY_, blend_);
+}
+
+void Sprite::drawPicture(const DrawContext& ctx, const Texture& texture, const Rect& rect, const Rect& dest,
+                         bool flipX, bool flipY, BlendMode blend) {
+    if (ctx.parentOpacity == 0 || rect.size.width <= 0.f || rect.size.height <= 0.f) return;
+    if (dest.size.width <= 0.f || dest.size.height <= 0.f) return;
+    // Only the part of the rectangle that lies on the picture, placed where
+    // it falls inside the destination.
+    const float x0 = std::max(rect.minX(), 0.f), x1 = std::min(rect.maxX(), static_cast<float>(texture.width()));
+    const float y0 = std::max(rect.minY(), 0.f), y1 = std::min(rect.maxY(), static_cast<float>(texture.height()));
+    if (x1 <= x0 || y1 <= y0) return;
+    const float sx = dest.size.width / rect.size.width, sy = dest.size.height / rect.size.height;
+    const Rect src{x0, y0, x1 - x0, y1 - y0};
+    const float left = dest.minX() + (x0 - rect.minX()) * sx;
+    const float top = dest.maxY() - (y0 - rect.minY()) * sy;  // texture y runs down, local y up
+    const Size local{src.size.width * sx, src.size.height * sy};
+
+    AffineTransform toPixels = ctx.toPixels;
+    if (flipX || flipY) {
+        // Mirror about the destination's middle.
+        AffineTransform m = AffineTransform::identity();
+        if (flipX) {
+            m.a = -1.f;
+            m.tx = dest.minX() + dest.maxX();
+        }
+        if (flipY) {
+            m.d = -1.f;
+            m.ty = dest.minY() + dest.maxY();
+        }
+        toPixels = toPixels * m;
+    }
+    toPixels = toPixels * AffineTransform::translation(left, top - local.height);
+    ctx.renderer.drawTexture(texture, src, local, toPixels, Color4B{ctx.parentColor, ctx.parentOpacity}, blend);
+}
+
+}  // namespace engine
