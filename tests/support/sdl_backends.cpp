@@ -1,0 +1,69 @@
+#include "support/sdl_backends.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#if LM_TEST_HAVE_SDL
+#include <SDL.h>
+
+#include "sdl/sdl_renderer.h"
+#include "sdl/sdl_text.h"
+#endif
+
+namespace test {
+
+std::string systemFontFile(const std::string& pattern) {
+    // fc-list rather than fc-match: fc-match always answers with some font.
+    const std::string cmd = "fc-list --format='%{file}\\n' ':family=" + pattern + "' 2>/dev/null";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {};
+    char buf[4096];
+    std::string first;
+    while (std::fgets(buf, sizeof buf, p)) {
+        std::string line = buf;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (!line.empty() && first.empty()) first = line;
+    }
+    pclose(p);
+    return first;
+}
+
+const std::string& latinFont() {
+    static const std::string path = systemFontFile("DejaVu Sans:style=Book:width=100");
+    return path;
+}
+
+const std::string& arabicFont() {
+    static const std::string path = systemFontFile("Amiri:style=Regular");
+    return path;
+}
+
+#if LM_TEST_HAVE_SDL
+
+SdlVideo::SdlVideo() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+SdlVideo::~SdlVideo() {
+    if (ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void useSdlBackends(engine::EngineConfig& config) {
+    auto renderer = engine::SdlRenderer::createOffscreen(static_cast<int>(config.frameSize.width),
+                                                         static_cast<int>(config.frameSize.height));
+    if (!renderer) return;
+    config.text = std::make_unique<engine::SdlTextRasterizer>(*renderer);
+    config.renderer = std::move(renderer);
+}
+
+#else
+
+SdlVideo::SdlVideo() = default;
+SdlVideo::~SdlVideo() = default;
+void useSdlBackends(engine::EngineConfig&) {}
+
+#endif
+
+}  // namespace test
