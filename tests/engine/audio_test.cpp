@@ -139,9 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SoundFileLength, UnknownOrBrokenFilesAreRefused) {
     const std::string wav = fixture("tone_250ms.wav");
+    std::string absurdRate = wav;
+    absurdRate.replace(24, 4, "\x40\x1f\xff\xf8");  // 4 billion samples a second
     for (const std::string& bytes :
          {std::string(), std::string("hello, this is text"), std::string(3000, '\xFF'), wav.substr(0, 30),
-          std::string("RIFF\x10\0\0\0WAVEdata\0\0\0\0", 20), std::string("ID3\x04\0\0\0\0\0\x05", 10)}) {
+          absurdRate, std::string("RIFF\x10\0\0\0WAVEdata\0\0\0\0", 20),
+          std::string("ID3\x04\0\0\0\0\0\x05", 10)}) {
         EXPECT_FALSE(engine::soundLength(bytes).has_value()) << bytes.size() << " bytes";
     }
 }

@@ -168,7 +168,9 @@ std::optional<SoundLength> wavLength(const std::string& bytes) {
             blockAlign = le16(data + body + 12);
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!haveFormat || sampleRate == 0 || blockAlign == 0) return std::nullopt;
+            // Rates past a few hundred kHz are no real sound: a broken header.
+            if (!haveFormat || sampleRate == 0 || sampleRate > 1000000 || blockAlign == 0)
+                return std::nullopt;
             // Streaming writers leave the size unset (0 or ~0): the data runs to the end.
             const size_t available = bytes.size() - body;
             const size_t dataSize = (size == 0 || size > available) ? available : size;
