@@ -1,0 +1,196 @@
+// Looking at the running scene from outside: the JSON dump, and finding and
+// tapping nodes by picture, text or name as scripts do.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/layer.h"
+#include "engine/scene_dump.h"
+#include "engine/transition.h"
+#include "support/harness.h"
+#include "support/json.h"
+
+using namespace engine;
+using test::Harness;
+using test::Json;
+
+namespace dump_test {
+
+// Stands in for a widget: shows a picture or a text, may be disabled, counts taps on its box.
+class Widget : public Layer {
+public:
+    static std::shared_ptr<Widget> make(std::string picture, std::string text = {}) {
+        auto w = makeNode<Widget>();
+        w->picture_ = std::move(picture);
+        w->text_ = std::move(text);
+        w->setContentSize({100, 40});
+        w->setAnchorPoint({0.5f, 0.5f});
+        w->setTouchEnabled(true);
+        return w;
+    }
+    const char* kind() const override { return "Widget"; }
+    std::string picturePath() const override { return picture_; }
+    std::string text() const override { return text_; }
+    bool isEnabledForDump() const override { return enabled; }
+    bool onTouchBegan(Touch& t) override {
+        if (getWorldBoundingBox().containsPoint(t.getLocation())) ++taps;
+        return false;
+    }
+    bool enabled = true;
+    int taps = 0;
+
+private:
+    std::string picture_, text_;
+};
+
+}  // namespace dump_test
+
+using dump_test::Widget;
+
+namespace {
+
+Layer* runWithLayer(Harness& h) {
+    auto scene = Scene::create();
+    auto layer = Layer::create();
+    Layer* raw = layer.get();
+    scene->addChild(layer);
+    h.run(scene);
+    return raw;
+}
+
+}  // namespace
+
+TEST(SceneDump, DescribesEveryNodeOnOneLine) {
+    Harness h;
+    Layer* layer = runWithLayer(h);
+    auto w = Widget::make("menu/b_play.png", "main");
+    w->setName("b_play");
+    w->setTag(3);
+    w->setPosition(200, 100);
+    w->setRotation(90);
+    w->setScale(2.f, 0.5f);
+    w->setOpacity(128);
+    w->enabled = false;
+    layer->addChild(w, 2);
+    auto hidden = Node::create();
+    hidden->setVisible(false);
+    layer->addChild(hidden, -1);
+
+    const std::string text = h.dump();
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    const Json scene = Json::parse(text);
+    EXPECT_EQ(scene["kind"].str(), "Scene");
+    EXPECT_EQ(scene["class"].str(), "engine::Scene");
+    ASSERT_EQ(scene["children"].size(), 1u);
+    const Json& l = scene["children"][0];
+    EXPECT_EQ(l["kind"].str(), "Layer");
+    ASSERT_EQ(l["children"].size(), 2u);
+    // Drawing order: the z = -1 node first.
+    EXPECT_FALSE(l["children"][0]["visible"].boolean());
+    const Json& n = l["children"][1];
+    EXPECT_EQ(n["kind"].str(), "Widget");
+    EXPECT_EQ(n["class"].str(), "dump_test::Widget");
+    EXPECT_EQ(n["name"].str(), "b_play");
+    EXPECT_EQ(n["tag"].num(), 3);
+    EXPECT_EQ(n["picture"].str(), "menu/b_play.png");
+    EXPECT_EQ(n["text"].str(), "main");
+    EXPECT_EQ(n["position"][0].num(), 200);
+    EXPECT_EQ(n["position"][1].num(), 100);
+    EXPECT_EQ(n["anchor"][0].num(), 0.5);
+    EXPECT_EQ(n["scaleX"].num(), 2);
+    EXPECT_EQ(n["scaleY"].num(), 0.5);
+    EXPECT_EQ(n["rotation"].num(), 90);
+    EXPECT_EQ(n["opacity"].num(), 128);
+    EXPECT_TRUE(n["visible"].boolean());
+    EXPECT_FALSE(n["enabled"].boolean());
+    EXPECT_EQ(n["z"].num(), 2);
+    EXPECT_EQ(n["size"][0].num(), 100);
+    // 200 x 20 after scaling, a quarter turn: 20 wide, 200 tall around (200, 100).
+    const Json& box = n["box"];
+    EXPECT_EQ(box[0].num(), 190);
+    EXPECT_EQ(box[1].num(), 0);
+    EXPECT_EQ(box[2].num(), 20);
+    EXPECT_EQ(box[3].num(), 200);
+    EXPECT_EQ(n["children"].size(), 0u);
+}
+
+TEST(SceneDump, TextIsEscapedAndNumbersKeepThreeDecimals) {
+    Harness h;
+    Layer* layer = runWithLayer(h);
+    auto w = Widget::make("", "say \"ba\"\n\xd8\xa8\xd9\x8e");
+    w->setName("back\\slash");
+    w->setPosition(1.23456f, -0.0001f);
+    layer->addChild(w);
+    const std::string text = h.dump();
+    const Json n = Json::parse(text)["children"][0]["children"][0];
+    EXPECT_EQ(n["text"].str(), "say \"ba\"\n\xd8\xa8\xd9\x8e");
+    EXPECT_EQ(n["name"].str(), "back\\slash");
+    EXPECT_EQ(n["position"][0].num(), 1.235);
+    EXPECT_NE(text.find("\"position\":[1.235,0]"), std::string::npos) << text;
+}
+
+TEST(SceneDump, DuringATransitionShowsTheSceneComingIn) {
+    Harness h;
+    runWithLayer(h);
+    auto next = Scene::create();
+    next->addChild(Widget::make("coming.png"));
+    h.director().replaceScene(TransitionFade::create(1.f, next));
+    h.frames(1);
+    const Json t = Json::parse(h.dump());
+    EXPECT_EQ(t["kind"].str(), "TransitionScene");
+    EXPECT_EQ(t["transition"].str(), "fade");
+    ASSERT_EQ(t["children"].size(), 1u);
+    EXPECT_EQ(t["children"][0]["children"][0]["picture"].str(), "coming.png");
+}
+
+TEST(SceneDump, NoSceneIsNull) {
+    Harness h;
+    EXPECT_EQ(h.dump(), "null");
+    EXPECT_NO_THROW(Json::parse(h.dump()));
+}
+
+TEST(SceneInspection, FindsTheNthNodeOnScreenInDrawingOrder) {
+    Harness h;
+    Layer* layer = runWithLayer(h);
+    auto front = Widget::make("card.png");
+    auto back = Widget::make("card.png");
+    auto hidden = Widget::make("card.png");
+    auto offscreen = Widget::make("card.png");
+    front->setPosition(300, 300);
+    back->setPosition(100, 100);
+    hidden->setPosition(500, 500);
+    hidden->setVisible(false);
+    offscreen->setPosition(640, 768 * 1.5f);
+    layer->addChild(front, 1);
+    layer->addChild(back, 0);
+    layer->addChild(hidden, 2);
+    layer->addChild(offscreen, 3);
+
+    EXPECT_EQ(h.findImage("card.png", 0), back.get());
+    EXPECT_EQ(h.findImage("card.png", 1), front.get());
+    EXPECT_EQ(h.findImage("card.png", 2), nullptr);
+    EXPECT_EQ(h.findImage("other.png"), nullptr);
+
+    EXPECT_TRUE(h.tapImage("card.png", 1));
+    EXPECT_EQ(front->taps, 1);
+    EXPECT_EQ(back->taps, 0);
+    EXPECT_FALSE(h.tapImage("card.png", 2));
+}
+
+TEST(SceneInspection, FindsByTextAndName) {
+    Harness h;
+    Layer* layer = runWithLayer(h);
+    auto label = Widget::make("", "ba");
+    label->setPosition(400, 200);
+    auto named = Widget::make("");
+    named->setName("b_study");
+    named->setPosition(700, 200);
+    layer->addChild(label);
+    layer->addChild(named);
+    EXPECT_EQ(h.findText("ba"), label.get());
+    EXPECT_EQ(h.findText("bi"), nullptr);
+    EXPECT_TRUE(h.tapName("b_study"));
+    EXPECT_EQ(named->taps, 1);
+    EXPECT_EQ(label->taps, 0);
+    EXPECT_EQ(h.rootClass(), "engine::Layer");
+}
