@@ -1,0 +1,29 @@
+#include "games/GameScenes.h"
+
+#include "engine/action.h"
+#include "engine/particle_system.h"
+#include "games/Play1.h"
+#include "games/Play2.h"
+#include "games/Play3.h"
+
+std::shared_ptr<engine::Scene> makeGameScene(int learnPlay) {
+    switch (learnPlay) {
+        case 1: return Play1::createScene();
+        case 2: return Play2::createScene();
+        case 5: return Play3::createScene();
+        default: return nullptr;  // 3 Play6, 4 Play4, 6 Play5 come later
+    }
+}
+
+void addSparkle(engine::Node* parent, engine::Vec2 position) {
+    auto sparkle = engine::ParticleSystem::create("gameplay/bintang_particle.plist");
+    if (!sparkle) return;
+    sparkle->setAutoRemoveOnFinish(true);
+    sparkle->setPosition(position);
+    parent->addChild(sparkle);
+}
+
+void pressAnimation(engine::Node* button) {
+    using namespace engine;
+    button->runAction(Sequence::create(ScaleTo::create(0.1f, 0.8f), ScaleTo::create(0.1f, 1.0f)));
+}

@@ -1,0 +1,17 @@
+// The one table from a game number (the game menu's button, 1..6) to its
+// game scene, shared by the level choice and the result screen's replay.
+#pragma once
+
+#include <memory>
+
+#include "engine/layer.h"
+
+// A new scene of game `learnPlay`, or null for a game that is not built.
+std::shared_ptr<engine::Scene> makeGameScene(int learnPlay);
+
+// The star sparkle of a right answer or a landing star, at `position` in
+// `parent`; it removes itself when it is over.
+void addSparkle(engine::Node* parent, engine::Vec2 position);
+
+// The short squeeze of a tapped back or sound button.
+void pressAnimation(engine::Node* button);

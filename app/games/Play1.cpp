@@ -1,0 +1,311 @@
+#include "games/Play1.h"
+
+#include <string>
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/engine.h"
+#include "games/GameScenes.h"
+#include "games/Result.h"
+#include "games/StagePlayScene.h"
+#include "shell/HijaiyahTables.h"
+#include "shell/MyAudioManager.h"
+#include "shell/SceneFactory.h"
+#include "shell/StoredKeys.h"
+#include "shell/_Helper.h"
+#include "engine/transition.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kPressTag = 1;
+
+MyAudioManager* audio() { return MyAudioManager::getInstance(); }
+int randomIn(int low, int high) { return Engine::get().random().range(low, high); }
+std::string tileName(int letter) { return "jawab_" + _Helper::ToString(letter); }
+
+// A box at the top: the picture with its icon and a count label.
+std::shared_ptr<Sprite> makeCountBox(const std::string& icon, Label*& label) {
+    auto box = Sprite::create("gameplay/box-top.png");
+    auto mark = Sprite::create(icon);
+    mark->setPosition(60, box->getContentSize().height / 2);
+    mark->setScale(0.45f);
+    box->addChild(mark);
+    auto count = Label::createWithTTF("0", "fonts/po.ttf", 60);
+    count->setTextColor(Color4B::WHITE);
+    count->setPosition(177, 53);
+    box->addChild(count);
+    label = count.get();
+    return box;
+}
+
+}  // namespace
+
+std::shared_ptr<Scene> Play1::createScene() { return makeSceneWith<Play1>(); }
+
+int Play1::starsForScore(int score) {
+    if (score > 149) return 3;
+    if (score > 69) return 2;
+    if (score > 9) return 1;
+    return 0;
+}
+
+bool Play1::init() {
+    if (!Layer::init()) return false;
+    audio()->setBgmVolume(0.1f);
+    setKeyboardEnabled(true);
+    const Size vs = Director::getInstance()->getVisibleSize();
+    const float W = vs.width, H = vs.height;
+
+    auto bg = Sprite::create("menu/bg.png");
+    bg->setPosition(W / 2, H / 2);
+    addChild(bg);
+
+    auto right = makeCountBox("gameplay/a_true.png", rightLabel_);
+    const float boxH = right->getContentSize().height;
+    right->setPosition(W / 2 - 250, H + boxH);
+    right->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W / 2 - 310, H - boxH / 2 - 10})));
+    addChild(right);
+    rightBox_ = right.get();
+
+    auto wrong = makeCountBox("gameplay/a_false.png", wrongLabel_);
+    wrong->setPosition(W / 2 + 250, H + boxH);
+    wrong->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W / 2 + 310, H - boxH / 2 - 10})));
+    addChild(wrong);
+    wrongBox_ = wrong.get();
+
+    auto back = Button::create("stage/b_back.png", "stage/b_back.png", "stage/b_back.png");
+    const Size bs = back->getContentSize();
+    back->setPosition(-bs.width, H + bs.height);
+    back->runAction(EaseBackOut::create(MoveTo::create(1.0f, {bs.width / 2 + 10, H - 10 - bs.height / 2})));
+    back->addClickEventListener([this](Node*) { backClickCallBack(); });
+    addChild(back);
+    backButton_ = back.get();
+    _Helper::KLIKBUTTON = 1;
+    _Helper::ISSEKALI = true;
+
+    auto sound = Button::create("gameplay/b_sound.png", "gameplay/b_sound.png", "gameplay/b_sound.png");
+    const Size ss = sound->getContentSize();
+    sound->setPosition(W + ss.width, H + ss.height);
+    sound->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W - ss.width / 2 - 10, H - 10 - ss.height / 2})));
+    sound->addClickEventListener([this](Node*) { soundCallBack(); });
+    addChild(sound);
+    soundButton_ = sound.get();
+
+    rangeLow_ = _Helper::random_min;
+    rangeHigh_ = _Helper::random_max;
+    drawQuestion(true);
+
+    for (int i = 0; i < 3; ++i) {
+        auto tile = Button::create("gameplay/ketupat.png", "gameplay/ketupat.png", "gameplay/ketupat.png");
+        tile->setName(tileName(tileLetters_[i]));
+        tile->setAnchorPoint({0.5f, 0.f});
+        tile->setScale(0.8f);
+        tile->addClickEventListener([this](Node* sender) { jawabCallback(sender); });
+        // Each starts one screen to the left of its home and slides in.
+        tile->setPosition(W / 2 - 360 + 360 * static_cast<float>(i) - W, H / 2 - 266);
+        auto letter = Sprite::create(tables::letterPicture(tileLetters_[i]));
+        const Size ts = tile->getContentSize();
+        letter->setPosition(ts.width / 2, ts.height / 2 + 25);
+        letter->setScale(1.5f);
+        tile->addChild(letter);
+        addChild(tile);
+        tiles_[i] = tile.get();
+        letters_[i] = letter.get();
+    }
+
+    auto rightPicture = Sprite::create("gameplay/benar1.png");
+    rightPicture->setPosition(W / 2, H / 2);
+    rightPicture->setScale(0.f);
+    addChild(rightPicture);
+    rightPicture_ = rightPicture.get();
+    auto wrongPicture = Sprite::create("gameplay/salah.png");
+    wrongPicture->setPosition(W / 2, H / 2);
+    wrongPicture->setScale(0.f);
+    addChild(wrongPicture);
+    wrongPicture_ = wrongPicture.get();
+
+    setTilesEnabled(false);
+    audio()->playSfx("sound/pertanyaan1.mp3", 1.0f, false);
+    slideTilesIn();
+
+    // With the game menu's own count, a visit from the menu counts twice and a replay once.
+    incrementCounter(keys::bermain(1));
+    return true;
+}
+
+void Play1::onKeyReleased(KeyCode code) {
+    if (code != KeyCode::Back) return;
+    _Helper::KLIKBUTTON = 0;
+    backClickCallBack();
+}
+
+void Play1::drawQuestion(bool first) {
+    const int previous = correctLetter_;
+    do {
+        correctLetter_ = randomIn(rangeLow_, rangeHigh_);
+    } while (!first && correctLetter_ == previous);
+
+    const int rightTile = randomIn(0, 2);
+    for (int i = 0; i < 3; ++i) {
+        if (i == rightTile) {
+            tileLetters_[i] = correctLetter_;
+            continue;
+        }
+        bool taken = true;
+        while (taken) {
+            tileLetters_[i] = randomIn(rangeLow_, rangeHigh_);
+            taken = tileLetters_[i] == correctLetter_;
+            for (int j = 0; j < i; ++j) taken = taken || tileLetters_[i] == tileLetters_[j];
+        }
+    }
+}
+
+void Play1::setTilesEnabled(bool enabled) {
+    for (auto* tile : tiles_) tile->setEnabled(enabled);
+}
+
+void Play1::slideTilesIn() {
+    const float W = Director::getInstance()->getVisibleSize().width;
+    for (int i = 0; i < 3; ++i) {
+        auto slide = EaseBackOut::create(MoveBy::create(1.0f, {W, 0.f}));
+        if (i == 0) {
+            tiles_[i]->runAction(Sequence::create(DelayTime::create(1.5f), slide, CallFunc::create([this] {
+                                                      playCurrentQuestion();
+                                                      setTilesEnabled(true);
+                                                  })));
+        } else {
+            tiles_[i]->runAction(Sequence::create(DelayTime::create(1.5f), slide));
+        }
+    }
+}
+
+void Play1::playCurrentQuestion() {
+    if (questionsLeft_ > 0) audio()->playSfx(tables::letterSound(correctLetter_), 1.0f, false);
+}
+
+void Play1::soundCallBack() {
+    audio()->stopAllSfx();
+    audio()->playSfx(tables::letterSound(correctLetter_), 1.0f, false);
+    // Only the previous squeeze is cut: stopping the slide-in would strand the button half-way.
+    soundButton_->stopActionByTag(kPressTag);
+    auto press = Sequence::create(ScaleTo::create(0.1f, 0.8f), ScaleTo::create(0.1f, 1.0f));
+    press->setTag(kPressTag);
+    soundButton_->runAction(press);
+}
+
+void Play1::jawabCallback(Node* sender) {
+    setTilesEnabled(false);
+    if (sender->getNumberOfRunningActions() > 0) return;  // still moving: the tap is lost
+
+    const float W = Director::getInstance()->getVisibleSize().width;
+    Node* letter = sender->getChildren().empty() ? nullptr : sender->getChildren().front().get();
+    if (sender->getName() == tileName(correctLetter_)) {
+        lastAnswerRight_ = true;
+        if (letter) letter->runAction(Sequence::create(ScaleTo::create(0.25f, 1.8f), ScaleTo::create(0.25f, 1.5f)));
+
+        auto plus = Label::createWithTTF("+1", "fonts/po.ttf", 40);
+        plus->enableOutline(Color4B::BLACK, 5);
+        plus->setPosition(sender->getPositionX(), sender->getPositionY() + sender->getBoundingBox().size.height / 2);
+        addChild(plus, 1);
+        plus->runAction(Sequence::create(
+            MoveTo::create(0.5f, rightBox_->getPosition()), CallFunc::create([this] {
+                audio()->playSfx("sound/ceting.mp3", 1.0f, false);
+                addSparkle(this, rightBox_->convertToWorldSpace(rightLabel_->getPosition()));
+                const std::string k = _Helper::ToString(randomIn(1, 4));
+                audio()->playSfx("sound/benar" + k + ".mp3", 1.0f, false);
+                rightPicture_->setTexture("gameplay/benar" + k + ".png");
+                rightPicture_->runAction(EaseBackOut::create(ScaleTo::create(1.0f, 1.0f)));
+                runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { jawabanCallBack(); })));
+            }),
+            RemoveSelf::create()));
+    } else {
+        audio()->playSfx("sound/salah.mp3", 1.0f, false);
+        lastAnswerRight_ = false;
+        if (letter) letter->runAction(Sequence::create(RotateBy::create(0.25f, 30.f), RotateBy::create(0.25f, -30.f)));
+        wrongPicture_->runAction(
+            Sequence::create(DelayTime::create(0.5f), EaseBackOut::create(ScaleTo::create(1.0f, 1.0f))));
+        runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { jawabanCallBack(); })));
+    }
+
+    for (auto* tile : tiles_) {
+        tile->runAction(
+            Sequence::create(DelayTime::create(1.0f), EaseBackIn::create(MoveBy::create(1.0f, {W, 0.f}))));
+    }
+}
+
+void Play1::jawabanCallBack() {
+    // After the back action the scene is on its way out: no new question, no result.
+    if (leaving_) return;
+    const float W = Director::getInstance()->getVisibleSize().width;
+
+    drawQuestion(false);
+    if (lastAnswerRight_) {
+        ++rightCount_;
+    } else {
+        ++wrongCount_;
+    }
+    rightLabel_->setString(_Helper::ToString(rightCount_));
+    wrongLabel_->setString(_Helper::ToString(wrongCount_));
+
+    for (int i = 0; i < 3; ++i) {
+        letters_[i]->setTexture(tables::letterPicture(tileLetters_[i]));
+        tiles_[i]->setName(tileName(tileLetters_[i]));
+        // Relative: a tile still leaving goes on by what is left of its move.
+        tiles_[i]->setPosition(tiles_[i]->getPosition() - Vec2{2 * W, 0.f});
+    }
+    rightPicture_->runAction(EaseBackIn::create(ScaleTo::create(1.3f, 0.f)));
+    wrongPicture_->runAction(EaseBackIn::create(ScaleTo::create(1.3f, 0.f)));
+
+    if (questionsLeft_ >= 2) {
+        audio()->playSfx("sound/pertanyaan1.mp3", 1.0f, false);
+        slideTilesIn();
+        --questionsLeft_;
+        return;
+    }
+
+    setTilesEnabled(false);
+    rightCount_ *= 10;  // the score
+    Director::getInstance()->replaceScene(
+        TransitionFade::create(1.0f, Result::createScene(rightCount_, starsForScore(rightCount_))));
+}
+
+void Play1::backClickCallBack() {
+    if (!_Helper::ISSEKALI) return;
+    _Helper::ISSEKALI = false;
+    leaving_ = true;
+    audio()->stopAllSfx();
+    audio()->playSfx("sound/touch.mp3", 1.0f, false);
+    if (Engine::get().settings().getBoolForKey(keys::bgmusic_play)) {
+        audio()->setBgmVolume(0.3f);
+        audio()->stopBgm();
+        audio()->playBgm("sound/theme.mp3");
+    }
+    if (_Helper::KLIKBUTTON == 1) pressAnimation(backButton_);
+
+    const Size vs = Director::getInstance()->getVisibleSize();
+    const float W = vs.width, H = vs.height;
+    auto leaveAfterASecond = [](Node* node, Vec2 to) {
+        node->runAction(Sequence::create(DelayTime::create(1.0f), EaseBackIn::create(MoveTo::create(1.0f, to))));
+    };
+    const float boxH = rightBox_->getContentSize().height;
+    leaveAfterASecond(rightBox_, {W / 2 - 310, H + boxH});
+    leaveAfterASecond(wrongBox_, {W / 2 + 310, H + boxH});
+    const Size bs = backButton_->getContentSize();
+    leaveAfterASecond(backButton_, {-bs.width, H + bs.height});
+    const Size ss = soundButton_->getContentSize();
+    leaveAfterASecond(soundButton_, {W + ss.width, H + ss.height});
+
+    for (int i = 0; i < 3; ++i) {
+        tiles_[i]->stopAllActions();
+        auto away = EaseBackIn::create(MoveBy::create(1.0f, {W, 0.f}));
+        if (i == 2) {
+            tiles_[i]->runAction(Sequence::create(away, CallFunc::create([this] { backCallBack(); })));
+        } else {
+            tiles_[i]->runAction(away);
+        }
+    }
+}
+
+void Play1::backCallBack() { Director::getInstance()->replaceScene(StagePlayScene::createScene()); }
