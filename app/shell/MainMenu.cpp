@@ -10,6 +10,7 @@
 #include "engine/scale9_sprite.h"
 #include "engine/sprite.h"
 #include "engine/transition.h"
+#include "games/StagePlayScene.h"
 #include "shell/AdmobHelper.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
@@ -222,7 +223,7 @@ void MainMenu::btnCallBack(Node* sender) {
         sound().stopAllSfx();
         // The song scene comes later.
     } else if (name == "b_play") {
-        // The game menu comes with its own issue.
+        Director::getInstance()->replaceScene(TransitionFade::create(1.0f, StagePlayScene::createScene()));
     }
 }
 
