@@ -1,0 +1,244 @@
+#include "sdl/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+
+// The mixer's call-backs are plain functions; one backend is open at a time.
+std::atomic<SdlAudioBackend*> g_open{nullptr};
+
+int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+SdlAudioBackend::SdlAudioBackend() {
+    if (g_open.load()) {
+        logWarning("audio: a mixer is already open; this one plays nothing");
+        return;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        logWarning("audio: no audio device: %s", SDL_GetError());
+        return;
+    }
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) logWarning("audio: no MP3 decoder: %s", Mix_GetError());
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        logWarning("audio: cannot open the audio device: %s", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    // The mixer's default of 8 refuses the 9th sound at once.
+    Mix_AllocateChannels(kChannels);
+    g_open.store(this);
+    Mix_ChannelFinished(&SdlAudioBackend::onChannelFinished);
+    Mix_HookMusicFinished(&SdlAudioBackend::onMusicFinished);
+    open_ = true;
+}
+
+SdlAudioBackend::~SdlAudioBackend() { shutdown(); }
+
+void SdlAudioBackend::onChannelFinished(int channel) {
+    SdlAudioBackend* self = g_open.load();
+    if (!self || channel < 0 || channel >= kChannels) return;
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    self->finished_.emplace_back(channel, self->channelGeneration_[static_cast<size_t>(channel)]);
+}
+
+void SdlAudioBackend::onMusicFinished() {
+    SdlAudioBackend* self = g_open.load();
+    if (!self) return;
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    self->finished_.emplace_back(-1, self->musicGeneration_);
+}
+
+Mix_Chunk* SdlAudioBackend::chunk(const std::string& path) {
+    if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
+    if (badFiles_.count(path)) return nullptr;
+    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    if (!c) {
+        logWarning("audio: cannot decode %s: %s", path.c_str(), Mix_GetError());
+        badFiles_[path] = true;
+        return nullptr;
+    }
+    chunks_[path] = c;
+    return c;
+}
+
+Mix_Music* SdlAudioBackend::music(const std::string& path) {
+    if (auto it = tracks_.find(path); it != tracks_.end()) return it->second;
+    if (badFiles_.count(path)) return nullptr;
+    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    if (!m) {
+        logWarning("audio: cannot decode %s: %s", path.c_str(), Mix_GetError());
+        badFiles_[path] = true;
+        return nullptr;
+    }
+    tracks_[path] = m;
+    return m;
+}
+
+int SdlAudioBackend::play(const std::string& fullPath, bool loop, float volume) {
+    if (!open_) return kInvalidId;
+    const bool trackBusy =
+        std::any_of(plays_.begin(), plays_.end(), [](const auto& p) { return p.second.channel < 0; });
+    if (loop && !trackBusy) {
+        Mix_Music* m = music(fullPath);
+        if (!m) return kInvalidId;
+        unsigned gen;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            gen = ++musicGeneration_;
+        }
+        Mix_VolumeMusic(mixVolume(volume));
+        if (Mix_PlayMusic(m, -1) != 0) {
+            logWarning("audio: cannot play %s: %s", fullPath.c_str(), Mix_GetError());
+            return kInvalidId;
+        }
+        if (paused_) Mix_PauseMusic();
+        const int id = nextId_++;
+        plays_[id] = Play{-1, gen};
+        return id;
+    }
+
+    Mix_Chunk* c = chunk(fullPath);
+    if (!c) return kInvalidId;
+    // A channel is free once its last sound's end has been collected: until
+    // then its call-back may still be on the way and must not meet a new sound.
+    std::array<bool, kChannels> held{};
+    for (const auto& [id, p] : plays_)
+        if (p.channel >= 0) held[static_cast<size_t>(p.channel)] = true;
+    int channel = -1;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        if (!held[static_cast<size_t>(ch)] && !Mix_Playing(ch)) {
+            channel = ch;
+            break;
+        }
+    }
+    if (channel < 0) {
+        logWarning("audio: all %d channels busy; %s refused", kChannels, fullPath.c_str());
+        return kInvalidId;
+    }
+    unsigned gen;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        gen = ++channelGeneration_[static_cast<size_t>(channel)];
+    }
+    Mix_Volume(channel, mixVolume(volume));
+    if (Mix_PlayChannel(channel, c, loop ? -1 : 0) < 0) {
+        logWarning("audio: cannot play %s: %s", fullPath.c_str(), Mix_GetError());
+        return kInvalidId;
+    }
+    if (paused_) Mix_Pause(channel);
+    const int id = nextId_++;
+    plays_[id] = Play{channel, gen};
+    return id;
+}
+
+void SdlAudioBackend::stop(int id) {
+    auto it = plays_.find(id);
+    if (it == plays_.end()) return;
+    const Play p = it->second;
+    plays_.erase(it);
+    {
+        // Moved on first: the halt's synchronous call-back then names a
+        // generation that no sound has.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (p.channel < 0) {
+            ++musicGeneration_;
+        } else {
+            ++channelGeneration_[static_cast<size_t>(p.channel)];
+        }
+    }
+    if (p.channel < 0) {
+        Mix_HaltMusic();
+    } else {
+        Mix_HaltChannel(p.channel);
+    }
+}
+
+void SdlAudioBackend::setVolume(int id, float volume) {
+    auto it = plays_.find(id);
+    if (it == plays_.end()) return;
+    if (it->second.channel < 0) {
+        Mix_VolumeMusic(mixVolume(volume));
+    } else {
+        Mix_Volume(it->second.channel, mixVolume(volume));
+    }
+}
+
+AudioState SdlAudioBackend::state(int id) const {
+    auto it = plays_.find(id);
+    if (it == plays_.end()) return AudioState::Stopped;
+    const int ch = it->second.channel;
+    // Mix_Playing counts a paused channel as playing: ask about the pause first.
+    if (ch < 0) {
+        if (Mix_PausedMusic()) return AudioState::Paused;
+        return Mix_PlayingMusic() ? AudioState::Playing : AudioState::Stopped;
+    }
+    if (Mix_Paused(ch)) return AudioState::Paused;
+    return Mix_Playing(ch) ? AudioState::Playing : AudioState::Stopped;
+}
+
+void SdlAudioBackend::pauseAll() {
+    if (!open_) return;
+    paused_ = true;
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+}
+
+void SdlAudioBackend::resumeAll() {
+    if (!open_) return;
+    paused_ = false;
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+}
+
+std::vector<int> SdlAudioBackend::update(double /*dt*/) {
+    std::vector<std::pair<int, unsigned>> done;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done.swap(finished_);
+    }
+    std::vector<int> ended;
+    for (const auto& [channel, gen] : done) {
+        for (auto it = plays_.begin(); it != plays_.end(); ++it) {
+            if (it->second.channel == channel && it->second.generation == gen) {
+                ended.push_back(it->first);
+                plays_.erase(it);
+                break;
+            }
+        }
+    }
+    return ended;
+}
+
+void SdlAudioBackend::shutdown() {
+    if (!open_) return;
+    open_ = false;
+    Mix_ChannelFinished(nullptr);
+    Mix_HookMusicFinished(nullptr);
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [path, c] : chunks_) Mix_FreeChunk(c);
+    for (auto& [path, m] : tracks_) Mix_FreeMusic(m);
+    chunks_.clear();
+    tracks_.clear();
+    plays_.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_open.store(nullptr);
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+// The AudioBackend on SDL2_mixer: MP3 effects on 32 mixer channels and one
+// streamed looping track (the theme); a second loop while the track is busy
+// goes to a channel.
+//
+// The mixer reports a finished channel on its audio thread, so the call-back
+// only queues the channel under a mutex and update() hands the ends to the
+// main thread. Mix_HaltChannel reports synchronously on the calling thread:
+// each channel has a generation that a stop moves on first, so a stopped
+// sound never reads as a natural end.
+#pragma once
+
+#include <array>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio_backend.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace engine {
+
+class SdlAudioBackend final : public AudioBackend {
+public:
+    static constexpr int kChannels = 32;
+
+    // Opens the default audio device (SDL_AUDIODRIVER picks the driver).
+    SdlAudioBackend();
+    ~SdlAudioBackend() override;
+    SdlAudioBackend(const SdlAudioBackend&) = delete;
+    SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
+
+    // False when no device could be opened; every play is then refused.
+    bool isOpen() const { return open_; }
+
+    int play(const std::string& fullPath, bool loop, float volume) override;
+    void stop(int id) override;
+    void setVolume(int id, float volume) override;
+    AudioState state(int id) const override;
+    void pauseAll() override;
+    void resumeAll() override;
+    std::vector<int> update(double dt) override;
+    void shutdown() override;
+
+private:
+    struct Play {
+        int channel = -1;  // -1 = the streamed track
+        unsigned generation = 0;
+    };
+    static void onChannelFinished(int channel);
+    static void onMusicFinished();
+    Mix_Chunk* chunk(const std::string& path);
+    Mix_Music* music(const std::string& path);
+
+    bool open_ = false;
+    bool paused_ = false;
+    int nextId_ = 1;
+    std::map<int, Play> plays_;  // ordered, so ends come out in play order
+    std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    std::unordered_map<std::string, Mix_Music*> tracks_;
+    std::unordered_map<std::string, bool> badFiles_;
+
+    // Shared with the audio thread.
+    std::mutex mutex_;
+    std::array<unsigned, kChannels> channelGeneration_{};
+    unsigned musicGeneration_ = 0;
+    std::vector<std::pair<int, unsigned>> finished_;  // (channel or -1, generation)
+};
+
+}  // namespace engine
