@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "engine/file_utils.h"
@@ -123,6 +124,10 @@ struct BadAtlasCase {
     std::string contents;  // of "sheets/bad.plist"; "" = no such file
     std::string problem;   // part of the warning
 };
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const BadAtlasCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadAtlas : public testing::TestWithParam<BadAtlasCase> {};
 
@@ -172,4 +177,4 @@ INSTANTIATE_TEST_SUITE_P(
                            "integer><key>w</key><integer>1</integer><key>h</key><integer>1</integer>"
                            "</dict>"),
                      "needs integer"}),
-    [](const testing::TestParamInfo<BadAtlasCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BadAtlasCase>& p) { return std::string(p.param.name); });

@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "../../engine/platform/headless/mp3_duration.h"
+#include "../../engine/platform/headless/virtual_audio.h"
 #include "engine/audio_engine.h"
 #include "engine/file_utils.h"
 #include "engine/scratch.h"
 #include "engine/trace.h"
-#include "mp3_duration.h"
-#include "virtual_audio.h"
 
 using engine::AudioEngine;
 using engine::AudioState;
@@ -93,6 +94,10 @@ struct LengthCase {
     int sampleRate;
     bool exact;
 };
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 }  // namespace
 
@@ -135,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                               mpeg25Stream(5) + "TAG" + std::string(125, ' ');
                    },
                    10 * 576, 8000, false}),
-    [](const testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LengthCase>& p) { return std::string(p.param.name); });
 
 TEST(SoundFileLength, UnknownOrBrokenFilesAreRefused) {
     const std::string wav = fixture("tone_250ms.wav");

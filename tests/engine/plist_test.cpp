@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "engine/plist.h"
@@ -123,6 +124,10 @@ struct MalformedCase {
     std::string xml;
     std::string expected;  // part of the error message
 };
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlistMalformed : public testing::TestWithParam<MalformedCase> {};
 
@@ -175,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "nesting deeper than"},
         MalformedCase{"dicts_too_deep", doc(nested("<dict><key>k</key>", "</dict>", 300, "<true/>")),
                       "nesting deeper than"}),
-    [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MalformedCase>& p) { return std::string(p.param.name); });
 
 TEST(Plist, ErrorOffsetPointsAtTheBadElement) {
     const std::string xml = doc("<dict><key>level</key><integer>two</integer></dict>");

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,10 @@ struct BadFileCase {
     // Made from a good file holding bermain1 = 7.
     std::string (*make)(const std::string& good);
 };
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoredSettingsBadFile : public testing::TestWithParam<BadFileCase> {};
 
@@ -222,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::string(
                             "<plist><dict><key>a</key><true/><key>a</key><false/></dict></plist>");
                     }}),
-    [](const testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BadFileCase>& p) { return std::string(p.param.name); });
 
 TEST(StoredSettings, ASecondBadFileNeverReplacesTheFirstBadCopy) {
     ScratchDir dir;
