@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,8 @@ struct FitCase {
     Size visible;
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.frame.width << 'x' << c.frame.height; }
+
 class ScreenFitting : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(ScreenFitting, VisibleAreaHoldsTheWholeDesignArea) {
@@ -160,6 +163,8 @@ struct TransitionCase {
     float duration;
     std::function<std::shared_ptr<Scene>(float, std::shared_ptr<Scene>)> make;
 };
+
+void PrintTo(const TransitionCase& c, std::ostream* os) { *os << c.name << ' ' << c.duration << " s"; }
 
 class SceneTransition : public ::testing::TestWithParam<TransitionCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,8 @@ struct SwallowCase {
     bool topClaims, topSwallows, bottomClaims;
     Log expected;
 };
+
+void PrintTo(const SwallowCase& c, std::ostream* os) { *os << c.what; }
 
 class TouchSwallowing : public ::testing::TestWithParam<SwallowCase> {};
 

@@ -3,6 +3,7 @@
 // attach, detach and removal.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,8 @@ struct BoxCase {
     float scaleX, scaleY, rotation;
     Rect expected;
 };
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.what; }
 
 class NodeWorldBox : public ::testing::TestWithParam<BoxCase> {};
 
