@@ -18,7 +18,9 @@ void Action::stop() {
     running_ = false;
 }
 
-bool Action::isDone() const { return true; }
+bool Action::isDone() const {
+    return true;
+}
 
 // ---- ActionInterval
 

@@ -147,9 +147,9 @@ void ActionManager::compact() {
             slot.fresh = false;
             if (slot.removed) dropped.push_back(std::move(slot.action));
         }
-        e->actions.erase(std::remove_if(e->actions.begin(), e->actions.end(),
-                                        [](const Slot& s) { return s.removed; }),
-                         e->actions.end());
+        e->actions.erase(
+            std::remove_if(e->actions.begin(), e->actions.end(), [](const Slot& s) { return s.removed; }),
+            e->actions.end());
     }
     for (auto& e : entries_) {
         if (!e->removed && e->actions.empty()) {

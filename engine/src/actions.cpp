@@ -13,7 +13,9 @@ namespace {
 
 // A copy of a part of a composite. Null when a custom action's clone() or
 // reverse() does not give a finite-time action.
-FiniteTimeActionPtr asFinite(ActionPtr a) { return std::dynamic_pointer_cast<FiniteTimeAction>(std::move(a)); }
+FiniteTimeActionPtr asFinite(ActionPtr a) {
+    return std::dynamic_pointer_cast<FiniteTimeAction>(std::move(a));
+}
 
 bool validParts(const std::vector<FiniteTimeActionPtr>& parts) {
     if (parts.empty()) return false;
@@ -29,6 +31,10 @@ std::shared_ptr<T> withDuration(float duration) {
 
 }  // namespace
 
+// The absolute actions land exactly on their end value at t == 1, the last
+// step (eases pin their ends too). Only exactly 1: an eased t may pass 1 on
+// its way and must overshoot.
+
 // ---- MoveBy / MoveTo
 
 std::shared_ptr<MoveBy> MoveBy::create(float duration, Vec2 delta) {
@@ -37,8 +43,12 @@ std::shared_ptr<MoveBy> MoveBy::create(float duration, Vec2 delta) {
     return a;
 }
 
-ActionPtr MoveBy::clone() const { return create(duration_, delta_); }
-ActionPtr MoveBy::reverse() const { return create(duration_, -delta_); }
+ActionPtr MoveBy::clone() const {
+    return create(duration_, delta_);
+}
+ActionPtr MoveBy::reverse() const {
+    return create(duration_, -delta_);
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -59,7 +69,9 @@ std::shared_ptr<MoveTo> MoveTo::create(float duration, Vec2 position) {
     return a;
 }
 
-ActionPtr MoveTo::clone() const { return create(duration_, end_); }
+ActionPtr MoveTo::clone() const {
+    return create(duration_, end_);
+}
 
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
@@ -70,13 +82,15 @@ void MoveTo::update(float t) {
     if (!target_) return;
     start_ += target_->getPosition() - previous_;
     // start + (end - start) is not always end in floats.
-    previous_ = (t >= 1.f && start_ == origin_) ? end_ : start_ + delta_ * t;
+    previous_ = (t == 1.f && start_ == origin_) ? end_ : start_ + delta_ * t;
     target_->setPosition(previous_);
 }
 
 // ---- ScaleTo / ScaleBy
 
-std::shared_ptr<ScaleTo> ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+std::shared_ptr<ScaleTo> ScaleTo::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 
 std::shared_ptr<ScaleTo> ScaleTo::create(float duration, float sx, float sy) {
     auto a = withDuration<ScaleTo>(duration);
@@ -87,7 +101,9 @@ std::shared_ptr<ScaleTo> ScaleTo::create(float duration, float sx, float sy) {
     return a;
 }
 
-ActionPtr ScaleTo::clone() const { return create(duration_, endX_, endY_); }
+ActionPtr ScaleTo::clone() const {
+    return create(duration_, endX_, endY_);
+}
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -100,13 +116,15 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(float t) {
     if (!target_) return;
-    if (t >= 1.f)
+    if (t == 1.f)
         target_->setScale(endX_, endY_);
     else
         target_->setScale(startX_ + deltaX_ * t, startY_ + deltaY_ * t);
 }
 
-std::shared_ptr<ScaleBy> ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
+std::shared_ptr<ScaleBy> ScaleBy::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 
 std::shared_ptr<ScaleBy> ScaleBy::create(float duration, float sx, float sy) {
     auto a = withDuration<ScaleBy>(duration);
@@ -117,7 +135,9 @@ std::shared_ptr<ScaleBy> ScaleBy::create(float duration, float sx, float sy) {
     return a;
 }
 
-ActionPtr ScaleBy::clone() const { return create(duration_, byX_, byY_); }
+ActionPtr ScaleBy::clone() const {
+    return create(duration_, byX_, byY_);
+}
 
 ActionPtr ScaleBy::reverse() const {
     if (byX_ == 0.f || byY_ == 0.f) return nullptr;
@@ -143,7 +163,9 @@ std::shared_ptr<RotateTo> RotateTo::create(float duration, float degrees) {
     return a;
 }
 
-ActionPtr RotateTo::clone() const { return create(duration_, end_); }
+ActionPtr RotateTo::clone() const {
+    return create(duration_, end_);
+}
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -159,7 +181,7 @@ void RotateTo::update(float t) {
     if (!target_) return;
     // The last step lands on the angle asked for (the same direction as
     // start + delta, maybe a whole turn apart).
-    target_->setRotation(t >= 1.f ? end_ : start_ + delta_ * t);
+    target_->setRotation(t == 1.f ? end_ : start_ + delta_ * t);
 }
 
 std::shared_ptr<RotateBy> RotateBy::create(float duration, float deltaDegrees) {
@@ -168,8 +190,12 @@ std::shared_ptr<RotateBy> RotateBy::create(float duration, float deltaDegrees) {
     return a;
 }
 
-ActionPtr RotateBy::clone() const { return create(duration_, delta_); }
-ActionPtr RotateBy::reverse() const { return create(duration_, -delta_); }
+ActionPtr RotateBy::clone() const {
+    return create(duration_, delta_);
+}
+ActionPtr RotateBy::reverse() const {
+    return create(duration_, -delta_);
+}
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -188,7 +214,9 @@ std::shared_ptr<FadeTo> FadeTo::create(float duration, uint8_t opacity) {
     return a;
 }
 
-ActionPtr FadeTo::clone() const { return create(duration_, to_); }
+ActionPtr FadeTo::clone() const {
+    return create(duration_, to_);
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -197,7 +225,7 @@ void FadeTo::startWithTarget(Node* target) {
 
 void FadeTo::update(float t) {
     if (!target_) return;
-    if (t >= 1.f) {
+    if (t == 1.f) {
         target_->setOpacity(to_);
         return;
     }
@@ -211,8 +239,12 @@ std::shared_ptr<FadeIn> FadeIn::create(float duration) {
     return a;
 }
 
-ActionPtr FadeIn::clone() const { return create(duration_); }
-ActionPtr FadeIn::reverse() const { return FadeOut::create(duration_); }
+ActionPtr FadeIn::clone() const {
+    return create(duration_);
+}
+ActionPtr FadeIn::reverse() const {
+    return FadeOut::create(duration_);
+}
 
 std::shared_ptr<FadeOut> FadeOut::create(float duration) {
     auto a = withDuration<FadeOut>(duration);
@@ -220,14 +252,24 @@ std::shared_ptr<FadeOut> FadeOut::create(float duration) {
     return a;
 }
 
-ActionPtr FadeOut::clone() const { return create(duration_); }
-ActionPtr FadeOut::reverse() const { return FadeIn::create(duration_); }
+ActionPtr FadeOut::clone() const {
+    return create(duration_);
+}
+ActionPtr FadeOut::reverse() const {
+    return FadeIn::create(duration_);
+}
 
 // ---- DelayTime
 
-std::shared_ptr<DelayTime> DelayTime::create(float duration) { return withDuration<DelayTime>(duration); }
-ActionPtr DelayTime::clone() const { return create(duration_); }
-ActionPtr DelayTime::reverse() const { return create(duration_); }
+std::shared_ptr<DelayTime> DelayTime::create(float duration) {
+    return withDuration<DelayTime>(duration);
+}
+ActionPtr DelayTime::clone() const {
+    return create(duration_);
+}
+ActionPtr DelayTime::reverse() const {
+    return create(duration_);
+}
 
 // ---- Sequence
 
@@ -250,7 +292,8 @@ ActionPtr Sequence::clone() const {
 ActionPtr Sequence::reverse() const {
     std::vector<FiniteTimeActionPtr> parts;
     parts.reserve(actions_.size());
-    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) parts.push_back(asFinite((*it)->reverse()));
+    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it)
+        parts.push_back(asFinite((*it)->reverse()));
     return create(std::move(parts));
 }
 
@@ -291,7 +334,9 @@ void Sequence::step(float dt) {
     remainder_ = budget;
 }
 
-bool Sequence::isDone() const { return current_ >= actions_.size(); }
+bool Sequence::isDone() const {
+    return current_ >= actions_.size();
+}
 
 // ---- Spawn
 
@@ -381,8 +426,12 @@ std::shared_ptr<Repeat> Repeat::create(FiniteTimeActionPtr action, unsigned time
     return r;
 }
 
-ActionPtr Repeat::clone() const { return create(asFinite(inner_->clone()), times_); }
-ActionPtr Repeat::reverse() const { return create(asFinite(inner_->reverse()), times_); }
+ActionPtr Repeat::clone() const {
+    return create(asFinite(inner_->clone()), times_);
+}
+ActionPtr Repeat::reverse() const {
+    return create(asFinite(inner_->reverse()), times_);
+}
 
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -411,7 +460,9 @@ void Repeat::step(float dt) {
     remainder_ = budget;
 }
 
-bool Repeat::isDone() const { return done_ >= times_; }
+bool Repeat::isDone() const {
+    return done_ >= times_;
+}
 
 std::shared_ptr<RepeatForever> RepeatForever::create(FiniteTimeActionPtr action) {
     if (!action) return nullptr;
@@ -466,8 +517,12 @@ std::shared_ptr<CallFunc> CallFunc::create(std::function<void()> fn) {
     return a;
 }
 
-ActionPtr CallFunc::clone() const { return create(fn_); }
-ActionPtr CallFunc::reverse() const { return create(fn_); }
+ActionPtr CallFunc::clone() const {
+    return create(fn_);
+}
+ActionPtr CallFunc::reverse() const {
+    return create(fn_);
+}
 
 void CallFunc::update(float) {
     // A copy: the call may drop the last owner of this action.
@@ -481,23 +536,39 @@ std::shared_ptr<RemoveSelf> RemoveSelf::create(bool cleanup) {
     return a;
 }
 
-ActionPtr RemoveSelf::clone() const { return create(cleanup_); }
-ActionPtr RemoveSelf::reverse() const { return create(cleanup_); }
+ActionPtr RemoveSelf::clone() const {
+    return create(cleanup_);
+}
+ActionPtr RemoveSelf::reverse() const {
+    return create(cleanup_);
+}
 
 void RemoveSelf::update(float) {
     if (target_) target_->removeFromParent(cleanup_);
 }
 
-std::shared_ptr<Show> Show::create() { return std::make_shared<Show>(); }
-ActionPtr Show::clone() const { return create(); }
-ActionPtr Show::reverse() const { return Hide::create(); }
+std::shared_ptr<Show> Show::create() {
+    return std::make_shared<Show>();
+}
+ActionPtr Show::clone() const {
+    return create();
+}
+ActionPtr Show::reverse() const {
+    return Hide::create();
+}
 void Show::update(float) {
     if (target_) target_->setVisible(true);
 }
 
-std::shared_ptr<Hide> Hide::create() { return std::make_shared<Hide>(); }
-ActionPtr Hide::clone() const { return create(); }
-ActionPtr Hide::reverse() const { return Show::create(); }
+std::shared_ptr<Hide> Hide::create() {
+    return std::make_shared<Hide>();
+}
+ActionPtr Hide::clone() const {
+    return create();
+}
+ActionPtr Hide::reverse() const {
+    return Show::create();
+}
 void Hide::update(float) {
     if (target_) target_->setVisible(false);
 }

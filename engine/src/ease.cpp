@@ -88,11 +88,15 @@ void EaseAction::stop() {
     ActionInterval::stop();
 }
 
-void EaseAction::update(float t) { inner_->update(curve(t)); }
+void EaseAction::update(float t) {
+    inner_->update(curve(t));
+}
 
 namespace {
 
-ActionIntervalPtr intervalCopy(ActionPtr a) { return std::dynamic_pointer_cast<ActionInterval>(std::move(a)); }
+ActionIntervalPtr intervalCopy(ActionPtr a) {
+    return std::dynamic_pointer_cast<ActionInterval>(std::move(a));
+}
 
 // Played backwards, a curve f becomes 1 - f(1 - t). The declared wrappers
 // pair up that way; bounce-out has no declared partner, so its reverse is
@@ -120,19 +124,23 @@ private:
 
 }  // namespace
 
-#define ENGINE_DEFINE_EASE(Name, fn, ReverseExpr)                                                        \
-    std::shared_ptr<Name> Name::create(ActionIntervalPtr inner) {                                      \
-        auto e = std::make_shared<Name>();                                                             \
-        if (!e->initWithAction(std::move(inner))) return nullptr;                                      \
-        return e;                                                                                      \
-    }                                                                                                  \
-    ActionPtr Name::clone() const { return create(intervalCopy(inner_->clone())); }                   \
-    ActionPtr Name::reverse() const {                                                                  \
-        ActionIntervalPtr back = intervalCopy(inner_->reverse());                                      \
-        if (!back) return nullptr;                                                                     \
-        return ReverseExpr;                                                                            \
-    }                                                                                                  \
-    float Name::curve(float t) const { return ease::fn(t); }
+#define ENGINE_DEFINE_EASE(Name, fn, ReverseExpr)                 \
+    std::shared_ptr<Name> Name::create(ActionIntervalPtr inner) { \
+        auto e = std::make_shared<Name>();                        \
+        if (!e->initWithAction(std::move(inner))) return nullptr; \
+        return e;                                                 \
+    }                                                             \
+    ActionPtr Name::clone() const {                               \
+        return create(intervalCopy(inner_->clone()));             \
+    }                                                             \
+    ActionPtr Name::reverse() const {                             \
+        ActionIntervalPtr back = intervalCopy(inner_->reverse()); \
+        if (!back) return nullptr;                                \
+        return ReverseExpr;                                       \
+    }                                                             \
+    float Name::curve(float t) const {                            \
+        return ease::fn(t);                                       \
+    }
 
 ENGINE_DEFINE_EASE(EaseBackIn, backIn, EaseBackOut::create(back))
 ENGINE_DEFINE_EASE(EaseBackOut, backOut, EaseBackIn::create(back))

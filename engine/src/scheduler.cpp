@@ -75,8 +75,9 @@ void Scheduler::scheduleUpdate(Callback cb, void* target, int priority, bool pau
     u->paused = startPaused;
     // After every update of the same or a lower priority: equal priorities
     // keep the order of scheduling.
-    auto at = std::upper_bound(updates_.begin(), updates_.end(), priority,
-                               [](int p, const std::unique_ptr<Update>& other) { return p < other->priority; });
+    auto at =
+        std::upper_bound(updates_.begin(), updates_.end(), priority,
+                         [](int p, const std::unique_ptr<Update>& other) { return p < other->priority; });
     updates_.insert(at, std::move(u));
     compact();
 }
@@ -101,7 +102,9 @@ void Scheduler::resumeTarget(void* target) {
         if (u->target == target) u->paused = false;
 }
 
-bool Scheduler::isTargetPaused(void* target) const { return initialPause(target, false); }
+bool Scheduler::isTargetPaused(void* target) const {
+    return initialPause(target, false);
+}
 
 void Scheduler::fire(Timer& t) {
     const double due = t.delayDone ? t.interval : t.delay;
@@ -113,7 +116,8 @@ void Scheduler::fire(Timer& t) {
         // Keep the remainder so the next firing is measured from the exact
         // due time, not from this frame.
         t.elapsed -= due;
-        if (t.interval > 0.0 && t.elapsed + kEpsilon >= t.interval) t.elapsed = std::fmod(t.elapsed, t.interval);
+        if (t.interval > 0.0 && t.elapsed + kEpsilon >= t.interval)
+            t.elapsed = std::fmod(t.elapsed, t.interval);
         if (t.interval <= 0.0) t.elapsed = 0.0;
     }
     t.delayDone = true;
