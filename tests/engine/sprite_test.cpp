@@ -1,0 +1,272 @@
+// Sprites and nine-slice panels: sizes from pictures, texture rectangles
+// that the content size follows, flips, frames, missing pictures, and what
+// reaches the renderer.
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine/scale9_sprite.h"
+#include "engine/sprite.h"
+#include "widget_support.h"
+
+using namespace engine;
+using lmtest::DrawCall;
+using lmtest::drawCalls;
+using test::Harness;
+
+namespace {
+
+constexpr const char* kRed = "widgets/red40x20.png";
+constexpr const char* kPanel = "widgets/panel90x60.png";
+
+void expectRect(const Rect& r, float x, float y, float w, float h) {
+    EXPECT_NEAR(r.origin.x, x, 1e-3f);
+    EXPECT_NEAR(r.origin.y, y, 1e-3f);
+    EXPECT_NEAR(r.size.width, w, 1e-3f);
+    EXPECT_NEAR(r.size.height, h, 1e-3f);
+}
+
+}  // namespace
+
+TEST(Sprite, TakesThePictureSizeAndIsCentredOnItsPosition) {
+    Harness h;
+    auto s = Sprite::create(kRed);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->getContentSize(), Size(40, 20));
+    EXPECT_EQ(s->getTextureRect(), Rect(0, 0, 40, 20));
+    EXPECT_EQ(s->picturePath(), kRed);
+    s->setPosition(100, 50);
+    expectRect(s->getBoundingBox(), 80, 40, 40, 20);
+}
+
+TEST(Sprite, ContentSizeFollowsTheTextureRectangle) {
+    Harness h;
+    struct Case {
+        Rect rect;
+        Size content;
+    } cases[] = {
+        {{0, 0, 20, 20}, {20, 20}},     // left half
+        {{10, 5, 0, 10}, {0, 10}},      // nothing of it yet (a wipe's start)
+        {{0, 0, 80, 40}, {80, 40}},     // larger than the picture
+        {{0, 0, -15, 20}, {0, 20}},     // negative width shows nothing but is kept
+    };
+    for (const auto& c : cases) {
+        auto s = Sprite::create(kRed);
+        s->setTextureRect(c.rect);
+        EXPECT_EQ(s->getContentSize(), c.content);
+        EXPECT_EQ(s->getTextureRect(), c.rect) << "the rectangle is kept as given";
+    }
+}
+
+TEST(Sprite, AWipeAnchoredAtTheLeftGrowsToTheRight) {
+    Harness h;
+    auto s = Sprite::create(kRed);
+    s->setAnchorPoint({0.f, 0.5f});
+    s->setPosition(100, 100);
+    s->setTextureRect({0, 0, 0, 20});
+    expectRect(s->getBoundingBox(), 100, 90, 0, 20);
+    s->setTextureRect({0, 0, 20, 20});
+    expectRect(s->getBoundingBox(), 100, 90, 20, 20);
+    auto calls = drawCalls(*s);
+    ASSERT_EQ(calls.size(), 1u);
+    expectRect(calls[0].src, 0, 0, 20, 20);
+    expectRect(calls[0].pixelBounds(), 100, 90, 20, 20);
+}
+
+TEST(Sprite, DrawsOnlyThePartOfItsRectangleThatLiesOnThePicture) {
+    Harness h;
+    // A 60 x 20 cut centred on a 40 x 20 picture: the picture stays at the
+    // middle of the content, 10 points in from each side.
+    auto s = Sprite::create(kRed);
+    s->setAnchorPoint({0.f, 0.f});
+    s->setTextureRect({-10, 0, 60, 20});
+    ASSERT_EQ(s->getContentSize(), Size(60, 20));
+    auto calls = drawCalls(*s);
+    ASSERT_EQ(calls.size(), 1u);
+    expectRect(calls[0].src, 0, 0, 40, 20);
+    expectRect(calls[0].pixelBounds(), 10, 0, 40, 20);
+
+    // Rows: the rectangle's top is the picture's top, so a cut hanging below
+    // the picture leaves its lower part empty.
+    s->setTextureRect({0, 10, 40, 20});
+    calls = drawCalls(*s);
+    ASSERT_EQ(calls.size(), 1u);
+    expectRect(calls[0].src, 0, 10, 40, 10);
+    expectRect(calls[0].pixelBounds(), 0, 10, 40, 10);
+
+    s->setTextureRect({0, 0, 0, 20});
+    EXPECT_TRUE(drawCalls(*s).empty());
+    s->setTextureRect({50, 0, 10, 20});  // wholly off the picture
+    EXPECT_TRUE(drawCalls(*s).empty());
+}
+
+TEST(Sprite, FlipsMirrorThePictureButKeepItsPlace) {
+    Harness h;
+    auto s = Sprite::create(kRed);
+    s->setPosition(100, 100);
+    for (int flip = 0; flip < 4; ++flip) {
+        const bool fx = flip & 1, fy = flip & 2;
+        s->setFlippedX(fx);
+        s->setFlippedY(fy);
+        EXPECT_EQ(s->isFlippedX(), fx);
+        EXPECT_EQ(s->isFlippedY(), fy);
+        auto calls = drawCalls(*s);
+        ASSERT_EQ(calls.size(), 1u);
+        expectRect(calls[0].pixelBounds(), 80, 90, 40, 20);
+        EXPECT_EQ(calls[0].mirrored(), fx != fy) << "flip " << flip;
+        // The picture's left edge lands on the right when flipped in x.
+        EXPECT_NEAR(calls[0].bottomLeft().x, fx ? 120.f : 80.f, 1e-3f);
+        EXPECT_NEAR(calls[0].bottomLeft().y, fy ? 110.f : 90.f, 1e-3f);
+    }
+    EXPECT_EQ(s->getBoundingBox(), Rect(80, 90, 40, 20));
+}
+
+TEST(Sprite, DrawsWithItsDisplayedColourAndOpacity) {
+    Harness h;
+    auto parent = Node::create();
+    parent->setOpacity(128);
+    auto s = Sprite::create(kRed);
+    s->setColor({255, 0, 0});
+    s->setOpacity(128);
+    s->setBlendMode(BlendMode::Additive);
+    parent->addChild(s);
+    auto calls = drawCalls(*parent);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].color, Color4B(255, 0, 0, 64));
+    EXPECT_EQ(calls[0].blend, BlendMode::Additive);
+    EXPECT_TRUE(lmtest::contains(calls[0].texture, kRed));
+
+    parent->setOpacity(0);
+    EXPECT_TRUE(drawCalls(*parent).empty());
+}
+
+TEST(Sprite, AMissingPictureGivesAnEmptySpriteAndOneWarning) {
+    Harness h;
+    auto s = Sprite::create("widgets/nothing_here.png");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->getContentSize(), Size(0, 0));
+    EXPECT_FALSE(s->getTexture());
+    EXPECT_FALSE(s->getSpriteFrame());
+    EXPECT_TRUE(drawCalls(*s).empty());
+    auto again = Sprite::create("widgets/nothing_here.png");
+    again->setTextureRect({0, 0, 10, 10});
+    EXPECT_TRUE(drawCalls(*again).empty());
+    const auto w = lmtest::warnings(h);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_TRUE(lmtest::contains(w[0], "widgets/nothing_here.png"));
+
+    // Changing a shown picture to a missing one empties the sprite.
+    auto shown = Sprite::create(kRed);
+    shown->setTexture("widgets/nothing_here.png");
+    EXPECT_EQ(shown->getContentSize(), Size(0, 0));
+    EXPECT_TRUE(drawCalls(*shown).empty());
+}
+
+TEST(Sprite, ANewPictureIsShownWholeWithItsOwnSize) {
+    Harness h;
+    auto s = Sprite::create(kRed);
+    s->setTextureRect({0, 0, 10, 10});
+    s->setTexture(kPanel);
+    EXPECT_EQ(s->getContentSize(), Size(90, 60));
+    EXPECT_EQ(s->getTextureRect(), Rect(0, 0, 90, 60));
+    EXPECT_EQ(s->picturePath(), kPanel);
+}
+
+TEST(Sprite, FramesShowTheirRectangleOfTheSheetAndComeBackForRestoring) {
+    Harness h;
+    auto& frames = Engine::get().spriteFrames();
+    auto sheet = Engine::get().textures().addImage("widgets/sheet64x32.png");
+    ASSERT_TRUE(sheet);
+    frames.addSpriteFrame(std::make_shared<SpriteFrame>(SpriteFrame{sheet, {32, 0, 32, 16}, "line_a"}), "line_a");
+    frames.addSpriteFrame(std::make_shared<SpriteFrame>(SpriteFrame{sheet, {0, 16, 20, 16}, "line_b"}), "line_b");
+
+    auto s = Sprite::createWithSpriteFrameName("line_a");
+    EXPECT_EQ(s->getContentSize(), Size(32, 16));
+    EXPECT_EQ(s->getTextureRect(), Rect(32, 0, 32, 16)) << "sheet pixels, as texture rectangle actions need";
+    EXPECT_EQ(s->picturePath(), "line_a");
+    auto calls = drawCalls(*s);
+    ASSERT_EQ(calls.size(), 1u);
+    expectRect(calls[0].src, 32, 0, 32, 16);
+
+    // What a frame animation keeps to restore, and restores.
+    auto original = s->getSpriteFrame();
+    s->setSpriteFrame("line_b");
+    EXPECT_EQ(s->getContentSize(), Size(20, 16));
+    EXPECT_EQ(s->picturePath(), "line_b");
+    s->setSpriteFrame(original);
+    EXPECT_EQ(s->getTextureRect(), Rect(32, 0, 32, 16));
+
+    // A sprite made from a file hands out a frame of its whole picture.
+    auto fromFile = Sprite::create(kRed);
+    auto whole = fromFile->getSpriteFrame();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->rect, Rect(0, 0, 40, 20));
+    fromFile->setSpriteFrame("line_b");
+    fromFile->setSpriteFrame(whole);
+    EXPECT_EQ(fromFile->getContentSize(), Size(40, 20));
+
+    // An unknown frame name: an empty sprite, and a null frame changes nothing.
+    auto unknown = Sprite::createWithSpriteFrameName("no_such_frame");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->getContentSize(), Size(0, 0));
+    s->setSpriteFrame(SpriteFramePtr{});
+    EXPECT_EQ(s->getTextureRect(), Rect(32, 0, 32, 16));
+}
+
+// --- nine-slice
+
+TEST(Scale9Sprite, CornersKeepTheirSizeWhileTheMiddleStretches) {
+    Harness h;
+    auto p = Scale9Sprite::create(kPanel);  // 90 x 60: default caps 30 x 20
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->getContentSize(), Size(90, 60));
+    EXPECT_EQ(p->getCapInsets(), Rect(30, 20, 30, 20));
+    p->setAnchorPoint({0.f, 0.f});
+    p->setPreferredSize({300, 200});
+    auto calls = drawCalls(*p);
+    ASSERT_EQ(calls.size(), 9u);
+    float area = 0.f;
+    for (const auto& c : calls) area += c.local.width * c.local.height;
+    EXPECT_NEAR(area, 300.f * 200.f, 1e-2f) << "the pieces cover the panel once";
+    // Top-left corner: the picture's top-left 30 x 20, unstretched, at the top-left.
+    const DrawCall* topLeft = nullptr;
+    const DrawCall* middle = nullptr;
+    for (const auto& c : calls) {
+        if (c.src == Rect(0, 0, 30, 20)) topLeft = &c;
+        if (c.src == Rect(30, 20, 30, 20)) middle = &c;
+    }
+    ASSERT_TRUE(topLeft && middle);
+    expectRect(topLeft->pixelBounds(), 0, 180, 30, 20);
+    expectRect(middle->pixelBounds(), 30, 20, 240, 160);
+}
+
+TEST(Scale9Sprite, CapsShrinkInProportionWhenThePanelIsSmallerThanThem) {
+    Harness h;
+    auto p = Scale9Sprite::create(kPanel, Rect(20, 10, 50, 40));  // caps 20 / 20 wide, 10 / 10 high
+    p->setAnchorPoint({0.f, 0.f});
+    p->setContentSize({20, 60});
+    float width = 0.f;
+    for (const auto& c : drawCalls(*p))
+        if (c.pixelBounds().minY() < 1e-3f) width += c.local.width;  // bottom row
+    EXPECT_NEAR(width, 20.f, 1e-3f);
+}
+
+TEST(Scale9Sprite, ADropdownHangsFromItsTopEdgeAndFoldsIntoIt) {
+    Harness h;
+    auto p = Scale9Sprite::create(kPanel);
+    p->setAnchorPoint({0.5f, 1.f});
+    p->setPosition(500, 700);
+    p->setContentSize({123, 320});
+    expectRect(p->getBoundingBox(), 438.5f, 380, 123, 320);
+    p->setScale(1.f, 0.f);
+    EXPECT_NEAR(p->getBoundingBox().size.height, 0.f, 1e-3f);
+    EXPECT_NEAR(p->getBoundingBox().maxY(), 700.f, 1e-3f) << "it folds up into its top edge";
+}
+
+TEST(Scale9Sprite, AMissingPictureGivesAnEmptyPanel) {
+    Harness h;
+    auto p = Scale9Sprite::create("widgets/no_panel.png");
+    ASSERT_TRUE(p);
+    p->setContentSize({100, 100});
+    EXPECT_TRUE(drawCalls(*p).empty());
+    EXPECT_EQ(lmtest::warnings(h).size(), 1u);
+}
