@@ -72,7 +72,11 @@ void Director::runWithScene(std::shared_ptr<Scene> scene) {
 }
 
 void Director::replaceScene(std::shared_ptr<Scene> scene) {
-    if (scene) next_ = std::move(scene);
+    if (!scene) return;
+    next_ = std::move(scene);
+    // The old scene is on its way out: a second tap in the same frame must
+    // not reach it (the new scene's creation has already reopened the tap gate).
+    Engine::get().events().setEnabled(false);
 }
 
 Scene* Director::getActiveScene() const {

@@ -218,26 +218,31 @@ TEST_F(MainMenuTest, AGiftTapDuringTheExitBoxHideLetsTheHideComplete) {
         h->clearEvents();
         menu->btnCallBack(h->findName("b_play"));
         EXPECT_EQ(playsOf(*h, "sound/touch.mp3"), 1);
-        EXPECT_FALSE(_Helper::ISSEKALI);
     }
 }
 
 TEST_F(MainMenuTest, EveryPartOfAMainButtonTriggersItAndADoubleTapCountsOnce) {
-    open();
     for (const char* name : {"b_study", "b_lagu", "b_play"}) {
-        engine::Node* parts[3] = {h->findName(name, 0), h->findName(name, 1), h->findName(name, 2)};
         for (int part = 0; part < 3; ++part) {
             SCOPED_TRACE(std::string(name) + " part " + std::to_string(part));
+            open();
+            h->frames(1);
+            engine::Node* parts[3] = {h->findName(name, 0), h->findName(name, 1), h->findName(name, 2)};
             ASSERT_NE(parts[part], nullptr);
-            _Helper::ISSEKALI = true;
             h->clearEvents();
             // Hide the parts drawn above this one so that the tap reaches it.
             for (int above = part + 1; above < 3; ++above) parts[above]->setVisible(false);
             EXPECT_TRUE(h->tapNode(parts[part]));
             EXPECT_TRUE(h->tapNode(parts[part]));
+            h->frames(2);
             EXPECT_EQ(playsOf(*h, "sound/touch.mp3"), 1);
-            EXPECT_FALSE(_Helper::ISSEKALI);
-            for (int above = part + 1; above < 3; ++above) parts[above]->setVisible(true);
+            if (std::string(name) == "b_play") {
+                const auto scenes = h->events("scene");
+                ASSERT_EQ(scenes.size(), 1u);
+                EXPECT_EQ(scenes[0].str("name"), "StagePlayScene");
+                EXPECT_EQ(scenes[0].str("transition"), "fade");
+                EXPECT_DOUBLE_EQ(scenes[0].num("duration"), 1.0);
+            }
         }
     }
 }

@@ -1,0 +1,57 @@
+#include "shell/GameApp.h"
+
+#include "engine/director.h"
+#include "engine/engine.h"
+#include "shell/AppConfig.h"
+#include "shell/HelloWorld.h"
+#include "shell/MyHelper.h"
+
+namespace {
+
+constexpr engine::Size kDesignSize{1280.f, 768.f};
+
+}  // namespace
+
+GameApp::~GameApp() {
+    if (engine::Engine::exists()) engine::Engine::get().audio().shutdown();
+}
+
+engine::SurfaceAttributes GameApp::surfaceAttributes() {
+    engine::SurfaceAttributes attrs;
+    attrs.red = attrs.green = attrs.blue = attrs.alpha = 8;
+    attrs.depth = 24;
+    attrs.stencil = 8;
+    attrs.multisamples = 0;
+    return attrs;
+}
+
+bool GameApp::applicationDidFinishLaunching() {
+    auto& eng = engine::Engine::get();
+    AppConfig::load(eng.files());
+    auto* director = engine::Director::getInstance();
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60.0);
+
+    const engine::Size frame = director->getFrameSize();
+    // Wider than 5:3: the height fills the screen, else the width does;
+    // either way the whole design area stays visible.
+    const auto policy = frame.height / kDesignSize.height < frame.width / kDesignSize.width
+                            ? engine::ResolutionPolicy::FixedHeight
+                            : engine::ResolutionPolicy::FixedWidth;
+    director->setDesignResolutionSize(kDesignSize.width, kDesignSize.height, policy);
+    MyHelper::SetDesignResolutionSize(kDesignSize);
+
+    eng.spriteFrames().addSpriteFramesWithFile("lagu/subtitle.plist");
+    director->runWithScene(HelloWorld::createScene());
+    return true;
+}
+
+void GameApp::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    engine::Engine::get().audio().pauseAll();
+}
+
+void GameApp::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    engine::Engine::get().audio().resumeAll();
+}
