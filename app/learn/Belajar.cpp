@@ -1,0 +1,155 @@
+#include "learn/Belajar.h"
+
+#include <array>
+
+#include "engine/button.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/menu.h"
+#include "engine/sprite.h"
+#include "engine/transition.h"
+#include "learn/Belajar1.h"
+#include "learn/Belajar3.h"
+#include "learn/Belajar5.h"
+#include "shell/AdmobHelper.h"
+#include "shell/AppConfig.h"
+#include "shell/MainMenu.h"
+#include "shell/MyAudioManager.h"
+#include "shell/SceneFactory.h"
+#include "shell/StoredKeys.h"
+#include "shell/_Helper.h"
+
+namespace {
+
+constexpr int kSiblingTag = 3;
+constexpr std::array<const char*, 3> kVoices = {"sound/belajar1.mp3", "sound/belajar2.mp3",
+                                                "sound/belajar3.mp3"};
+
+void playSfx(const std::string& path) {
+    MyAudioManager::getInstance()->playSfx(path, 1.0f, false);
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Scene> Belajar::createScene() {
+    return makeSceneWith<Belajar>();
+}
+
+bool Belajar::init() {
+    if (!Layer::init()) return false;
+    AdmobHelper::setScreenName("[STAGE] Belajar");
+    playSfx("sound/judul_pilih_belajar.mp3");
+    setKeyboardEnabled(true);
+
+    const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
+    const engine::Vec2 c{vs.width / 2, vs.height / 2};
+
+    auto bg = engine::Sprite::create("menu/bg.png");
+    bg->setPosition(c);
+    addChild(bg, 0);
+
+    auto title = engine::Sprite::create("stage/belajar.png");
+    title->setPosition(c.x, vs.height - 10 - title->getContentSize().height / 2);
+    addChild(title, 1);
+
+    auto panel = engine::Sprite::create("stage/white.png");
+    panel->setPosition(c);
+    panel->setScaleX(0.85f);
+    addChild(panel, 0);
+
+    const std::array<engine::Vec2, 4> grid = {
+        engine::Vec2{c.x - 210, c.y + 120}, engine::Vec2{c.x + 210, c.y + 120},
+        engine::Vec2{c.x - 210, c.y - 120}, engine::Vec2{c.x + 210, c.y - 120}};
+    for (int n = 1; n <= 4; ++n) {
+        const std::string picture = "stage/belajar" + _Helper::ToString(n) + ".png";
+        auto button = engine::Button::create(picture, picture, "");
+        button->setPosition(c);
+        button->setScale(0);
+        button->setTag(n - 1);
+        button->addClickEventListener([this](engine::Node* sender) { stageCallBack(sender); });
+        addChild(button, 0);
+        button->runAction(engine::Sequence::create(
+            engine::DelayTime::create(0.3f * static_cast<float>(n)),
+            engine::Spawn::create(engine::MoveTo::create(0.3f, grid[static_cast<size_t>(n - 1)]),
+                                  engine::ScaleTo::create(0.3f, 0.9f))));
+    }
+
+    auto back = engine::MenuItemImage::create("stage/b_back.png", "stage/b_back.png",
+                                              [this](engine::Node*) { backCallBack(); });
+    const engine::Size bs = back->getContentSize();
+    back->setPosition(bs.width / 2 + 5, vs.height - bs.height / 2 - 5);
+    backItem_ = back.get();
+    auto menu = engine::Menu::create(back);
+    menu->setPosition(engine::Vec2{0, 0});
+    addChild(menu, 1);
+
+    _Helper::KLIKBUTTON = 1;
+    _Helper::ISSEKALI = true;
+    return true;
+}
+
+void Belajar::stageCallBack(engine::Node* sender) {
+    if (!_Helper::ISSEKALI) return;
+    _Helper::ISSEKALI = false;
+    MyAudioManager::getInstance()->stopAllSfx();
+    playSfx("sound/touch.mp3");
+
+    const int tag = sender->getTag();
+    if (tag == kSiblingTag) {
+        // Leaving for the store leaves this menu standing, so it must stay usable.
+        _Helper::ISSEKALI = true;
+        AdmobHelper::openIntentURL("market://details?id=" + AppConfig::current().learnSiblingPackageId);
+        return;
+    }
+    playSfx(kVoices[static_cast<size_t>(tag)]);
+    sender->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(0.25f, 1.1f), engine::ScaleTo::create(0.25f, 1.0f),
+                                 engine::ScaleTo::create(0.25f, 1.05f), engine::ScaleTo::create(0.25f, 1.0f),
+                                 engine::DelayTime::create(1.5f),
+                                 engine::CallFunc::create([this, sender] { stageButtonCallBack(sender); })));
+}
+
+void Belajar::stageButtonCallBack(engine::Node* button) {
+    const int tag = button->getTag();
+    std::shared_ptr<engine::Scene> scene;
+    switch (tag) {
+        case 0:
+            scene = Belajar1::createScene();
+            break;
+        case 1:
+            scene = Belajar3::createScene();
+            break;
+        case 2:
+            scene = Belajar5::createScene();
+            break;
+        default:
+            break;
+    }
+    moduleScene_ = scene.get();
+    if (scene) incrementCounter(keys::belajar(tag + 1));
+    engine::log("tag btn: %i", tag);
+    if (tag != kSiblingTag && scene) {
+        engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(1.0f, scene));
+    }
+}
+
+void Belajar::backCallBack() {
+    if (!_Helper::ISSEKALI) return;
+    _Helper::ISSEKALI = false;
+    MyAudioManager::getInstance()->stopAllSfx();
+    playSfx("sound/touch.mp3");
+    if (_Helper::KLIKBUTTON == 1) {
+        backItem_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 0.8f),
+                                                      engine::ScaleTo::create(0.1f, 1.0f)));
+    }
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.3f), engine::CallFunc::create([] {
+                                           engine::Director::getInstance()->replaceScene(
+                                               engine::TransitionFade::create(1.0f, MainMenu::createScene()));
+                                       })));
+}
+
+void Belajar::onKeyReleased(engine::KeyCode code) {
+    if (code != engine::KeyCode::Back) return;
+    _Helper::KLIKBUTTON = 0;
+    backCallBack();
+}

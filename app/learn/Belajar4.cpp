@@ -1,0 +1,26 @@
+#include "learn/Belajar4.h"
+
+#include "learn/Belajar3.h"
+#include "shell/SceneFactory.h"
+
+namespace {
+
+// Made on first use: it copies the offsets of another file.
+const BelajarBoxTable& harakatTable() {
+    static const BelajarBoxTable table = {
+        {"a", "i", "u"},
+        {"sound/Fathah/", "sound/Kasrah/", "sound/Dummah/"},
+        {"belajar/harakat/1a.png", "belajar/harakat/2a.png", "belajar/harakat/3a.png"},
+        kHarakatMarkOffsets,
+        &Belajar3::createScene,
+    };
+    return table;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Scene> Belajar4::createScene() {
+    return makeSceneWith<Belajar4>();
+}
+
+Belajar4::Belajar4() : BelajarBox(harakatTable()) {}

@@ -1,0 +1,12 @@
+// The tanwin (fathatain, kasratain, dummatain) in list mode: BelajarList with its own table.
+#pragma once
+
+#include <memory>
+
+#include "learn/BelajarList.h"
+
+class Belajar5 : public BelajarList {
+public:
+    static std::shared_ptr<engine::Scene> createScene();
+    Belajar5();
+};

@@ -1,0 +1,33 @@
+#include "learn/Belajar6.h"
+
+#include "learn/Belajar5.h"
+#include "shell/SceneFactory.h"
+
+namespace {
+
+// The dummatain is wider than the dummah: alif and ghain place it apart.
+MarkOffsets tanwinOffsets() {
+    MarkOffsets offsets = kHarakatMarkOffsets;
+    offsets[0][2] = engine::Vec2{0, 18};
+    offsets[18][2] = engine::Vec2{-16, 15};
+    return offsets;
+}
+
+const BelajarBoxTable& tanwinTable() {
+    static const BelajarBoxTable table = {
+        {"an", "in", "un"},
+        {"sound/Fathatain/", "sound/Kasratain/", "sound/Dummatain/"},
+        {"belajar/harakat/1b.png", "belajar/harakat/2b.png", "belajar/harakat/3b.png"},
+        tanwinOffsets(),
+        &Belajar5::createScene,
+    };
+    return table;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Scene> Belajar6::createScene() {
+    return makeSceneWith<Belajar6>();
+}
+
+Belajar6::Belajar6() : BelajarBox(tanwinTable()) {}

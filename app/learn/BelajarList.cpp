@@ -1,0 +1,285 @@
+#include "learn/BelajarList.h"
+
+#include <vector>
+
+#include "engine/button.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/menu.h"
+#include "engine/sprite.h"
+#include "shell/HijaiyahTables.h"
+#include "shell/MyAudioManager.h"
+#include "shell/_Helper.h"
+
+namespace {
+
+constexpr const char* kAutoOff = "belajar/b_otomatis1.png";
+constexpr const char* kAutoOn = "belajar/b_otomatis2.png";
+
+// Card-frame coordinates of the syllable buttons and their readings, fathah
+// on the right as Arabic is read.
+const std::array<engine::Vec2, 3> kButtonRest = {engine::Vec2{680, 289}, engine::Vec2{410, 289},
+                                                 engine::Vec2{161, 289}};
+const std::array<engine::Vec2, 3> kLabelAt = {engine::Vec2{680, 44}, engine::Vec2{410, 44},
+                                              engine::Vec2{161, 44}};
+
+constexpr float kChainGap = 1.0f;
+// A card-tap chain: its first syllable 0.3 s after the tap, then two gaps.
+constexpr float kCardTapChain = 0.3f + 2 * kChainGap;
+
+}  // namespace
+
+bool BelajarList::init() {
+    if (!Layer::init()) return false;
+    if (table_.silenceMusic) MyAudioManager::getInstance()->setBgmVolume(0.0f);
+    const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
+    const engine::Vec2 c{vs.width / 2, vs.height / 2};
+    engine::log("visible: %i", static_cast<int>((vs.width - 1280) / 2));
+    setKeyboardEnabled(true);
+
+    auto keeper = engine::Node::create();
+    addChild(keeper);
+    keeper_ = keeper.get();
+
+    auto bg = engine::Sprite::create("menu/bg.png");
+    bg->setPosition(c);
+    addChild(bg);
+
+    auto back = engine::MenuItemImage::create("stage/b_back.png", "stage/b_back.png",
+                                              [this](engine::Node*) { GoToBelajar(); });
+    back->setPosition(back->getContentSize().width / 2 + 7,
+                      vs.height - back->getContentSize().height / 2 - 7);
+    backItem_ = learn::addInOwnMenu(*this, back);
+    _Helper::KLIKBUTTON = 1;
+    _Helper::ISSEKALI = true;
+
+    auto sound = engine::MenuItemImage::create("gameplay/b_sound.png", "gameplay/b_sound.png",
+                                               [this](engine::Node*) { PlaySound(); });
+    sound->setPosition(vs.width - sound->getContentSize().width / 2 - 7,
+                       vs.height - sound->getContentSize().height / 2 - 7);
+    soundItem_ = learn::addInOwnMenu(*this, sound);
+
+    auto frame = engine::Button::create("belajar/box2.png", "belajar/box2.png", "");
+    frame->setPosition(c.x, c.y + 25);
+    frame->addClickEventListener([this](engine::Node*) { callbackBox(); });
+    addChild(frame);
+    frame_ = frame.get();
+    const engine::Vec2 f = frame->getPosition();
+    const float fw = frame->getContentSize().width;
+
+    auto addSide = [&](float x, const char* arrowPicture, void (BelajarList::*handler)(),
+                       engine::Button*& ring, engine::MenuItemImage*& arrow) {
+        auto r = engine::Button::create("belajar/button.png", "belajar/button.png", "");
+        r->setPosition(x, f.y);
+        r->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.2f, 5.0f)));
+        r->addClickEventListener([this, handler](engine::Node*) { (this->*handler)(); });
+        addChild(r);
+        ring = r.get();
+        auto a = engine::MenuItemImage::create(arrowPicture, arrowPicture,
+                                               [this, handler](engine::Node*) { (this->*handler)(); });
+        a->setPosition(x, f.y);
+        arrow = learn::addInOwnMenu(*this, a);
+    };
+    addSide(f.x + fw / 2 + 110, "belajar/b_right.png", &BelajarList::NextObject, ringRight_, arrowRight_);
+    addSide(f.x - fw / 2 - 110, "belajar/b_left.png", &BelajarList::PrevObject, ringLeft_, arrowLeft_);
+
+    auto automatic =
+        engine::MenuItemImage::create(kAutoOff, kAutoOff, kAutoOff, [this](engine::Node*) { Otomatis(); });
+    automatic->setPosition(c.x + automatic->getContentSize().width / 2 + 15,
+                           vs.height - automatic->getContentSize().height / 2 - 7);
+    autoItem_ = learn::addInOwnMenu(*this, automatic);
+
+    auto mode1 = engine::MenuItemImage::create("belajar/1a.png", "belajar/1b.png",
+                                               [this](engine::Node*) { Opsi1Clicked(); });
+    const float w1 = mode1->getContentSize().width;
+    mode1->setPosition(c.x - w1 / 2 - 15, vs.height - w1 / 2 - 7);
+    auto mode2 = engine::MenuItemImage::create("belajar/2b.png", "belajar/2a.png",
+                                               [this](engine::Node*) { Opsi2Clicked(); });
+    const float w2 = mode2->getContentSize().width;
+    mode2->setPosition(mode1->getPositionX() - w2 - 30, vs.height - w2 / 2 - 7);
+    auto modes = engine::Menu::create(mode1, mode2);
+    modes->setPosition(engine::Vec2{0, 0});
+    addChild(modes);
+
+    const std::string first = tables::letterPicture(1);
+    for (size_t k = 0; k < 3; ++k) {
+        auto button = engine::Button::create(first, first, "");
+        button->setPosition(kButtonRest[k]);
+        button->setScale(2.0f);
+        button->setTag(static_cast<int>(k));
+        button->setName("syllable" + _Helper::ToString(static_cast<int>(k)));
+        button->addClickEventListener([this](engine::Node* sender) { callbackContent(sender); });
+        frame->addChild(button);
+        buttons_[k] = button.get();
+
+        const engine::Size bs = button->getContentSize();
+        auto mark = engine::Sprite::create("belajar/harakat/" + _Helper::ToString(static_cast<int>(k) + 1) +
+                                           table_.markSuffix);
+        mark->setPosition(bs.width / 2, bs.height - 10);
+        mark->setScale(0.6f);
+        if (k == 1) mark->setPositionY(10);  // kasrah is written below the letter
+        button->addChild(mark);
+    }
+
+    for (size_t k = 0; k < 3; ++k) {
+        syllables_[k] = learn::syllables(table_.vowels[k]);
+        auto label = learn::makeLabel(syllables_[k][0], 60);
+        label->setPosition(kLabelAt[k]);
+        frame->addChild(label);
+        labels_[k] = label.get();
+    }
+
+    startChain(1.0f, Chain::Plain);
+    return true;
+}
+
+std::string BelajarList::soundOf(int k) const {
+    return learn::syllableSound(table_.soundFolders[static_cast<size_t>(k)], index_ + 1);
+}
+
+void BelajarList::chainStep(int k, Chain kind) {
+    buttons_[static_cast<size_t>(k)]->runAction(learn::hop());
+    // A card tap's own tap sound is left to ring under its first syllable.
+    if (!(k == 0 && kind == Chain::CardTap)) MyAudioManager::getInstance()->stopAllSfx();
+    if (k == 0 && kind == Chain::Replay) learn::playSound("sound/touch.mp3");
+    learn::playSound(soundOf(k));
+}
+
+void BelajarList::startChain(float wait, Chain kind) {
+    std::vector<engine::FiniteTimeActionPtr> steps;
+    if (wait > 0) {
+        steps.push_back(engine::DelayTime::create(wait));
+        steps.push_back(engine::CallFunc::create([this, kind] { chainStep(0, kind); }));
+    } else {
+        chainStep(0, kind);
+    }
+    for (int k = 1; k < 3; ++k) {
+        steps.push_back(engine::DelayTime::create(kChainGap));
+        steps.push_back(engine::CallFunc::create([this, k, kind] { chainStep(k, kind); }));
+    }
+    // On the layer itself, so that cancelling the layer's actions cuts the chain off.
+    runAction(engine::Sequence::create(steps));
+}
+
+void BelajarList::clearBusyAfter(float seconds) {
+    keeper_->runAction(engine::Sequence::create(engine::DelayTime::create(seconds),
+                                                engine::CallFunc::create([this] { busy_ = false; })));
+}
+
+void BelajarList::showCard() {
+    const std::string picture = tables::letterPicture(index_ + 1);
+    for (size_t k = 0; k < 3; ++k) {
+        learn::setButtonPictures(*buttons_[k], picture, picture);
+        buttons_[k]->setPosition(kButtonRest[k]);
+        buttons_[k]->stopAllActions();
+        labels_[k]->setString(syllables_[k][static_cast<size_t>(index_)]);
+    }
+}
+
+void BelajarList::stepArrow(engine::MenuItemImage* arrow) {
+    learn::tapFeedback();
+    arrow->stopAllActions();
+    arrow->runAction(learn::pulse());
+}
+
+void BelajarList::NextObject() {
+    stepArrow(arrowRight_);
+    index_ = learn::nextIndex(index_);
+    showCard();
+    stopAllActions();
+    startChain(0.3f, Chain::Plain);
+}
+
+void BelajarList::PrevObject() {
+    stepArrow(arrowLeft_);
+    index_ = learn::prevIndex(index_);
+    showCard();
+    stopAllActions();
+    startChain(1.0f, Chain::Plain);
+}
+
+void BelajarList::PlaySound() {
+    if (automatic_) return;
+    stopAllActions();
+    startChain(0.0f, Chain::Replay);
+    soundItem_->stopAllActions();
+    soundItem_->runAction(learn::pulse());
+}
+
+void BelajarList::callbackBox() {
+    if (automatic_ || busy_) return;
+    busy_ = true;
+    learn::tapFeedback();
+    startChain(0.3f, Chain::CardTap);
+    // The lock ends with the chain's last syllable, even if an arrow cuts the chain off.
+    clearBusyAfter(kCardTapChain);
+}
+
+void BelajarList::callbackContent(engine::Node* sender) {
+    if (automatic_) return;
+    const int k = sender->getTag();
+    for (size_t i = 0; i < 3; ++i) {
+        buttons_[i]->stopAllActions();
+        buttons_[i]->setPosition(kButtonRest[i]);
+    }
+    buttons_[static_cast<size_t>(k)]->runAction(learn::hop());
+    MyAudioManager::getInstance()->stopAllSfx();
+    learn::playSound(soundOf(k));
+}
+
+void BelajarList::Otomatis() {
+    if (busy_) return;
+    busy_ = true;
+    learn::tapFeedback();
+    autoItem_->runAction(learn::pulse());
+
+    automatic_ = !automatic_;
+    for (engine::Node* n : {static_cast<engine::Node*>(arrowRight_), static_cast<engine::Node*>(arrowLeft_),
+                            static_cast<engine::Node*>(ringRight_), static_cast<engine::Node*>(ringLeft_)}) {
+        n->setVisible(!automatic_);
+    }
+    learn::setItemPictures(*autoItem_, automatic_ ? kAutoOn : kAutoOff);
+    if (automatic_) {
+        // Step back one so that the first automatic step replays the current card.
+        index_ -= 1;
+        Otomatis_time();
+    } else {
+        stopAllActions();  // the next automatic step and any running chain
+    }
+    clearBusyAfter(1.0f);
+}
+
+void BelajarList::Otomatis_time() {
+    index_ = learn::nextIndex(index_);
+    showCard();
+    startChain(1.0f, Chain::Plain);
+    if (automatic_) {
+        runAction(engine::Sequence::create(engine::DelayTime::create(4.0f),
+                                           engine::CallFunc::create([this] { Otomatis_time(); })));
+    }
+}
+
+void BelajarList::GoToBelajar() {
+    if (!_Helper::ISSEKALI) return;
+    _Helper::ISSEKALI = false;
+    MyAudioManager::getInstance()->stopAllSfx();
+    learn::playSound("sound/touch.mp3");
+    MyAudioManager::getInstance()->setBgmVolume(0.3f);
+    if (_Helper::KLIKBUTTON == 1) backItem_->runAction(learn::pulse());
+    // Not on the layer: an arrow tap in the next 0.3 s must not cancel the return.
+    learn::returnToBelajar(*keeper_);
+}
+
+void BelajarList::Opsi1Clicked() {}
+
+void BelajarList::Opsi2Clicked() {
+    MyAudioManager::getInstance()->stopAllSfx();
+    engine::Director::getInstance()->replaceScene(table_.boxMode());
+}
+
+void BelajarList::onKeyReleased(engine::KeyCode code) {
+    if (code != engine::KeyCode::Back) return;
+    _Helper::KLIKBUTTON = 0;
+    GoToBelajar();
+}

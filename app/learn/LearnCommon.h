@@ -1,0 +1,61 @@
+// Pieces every learning scene shares: the tap feedback, the pulse and hop
+// animations, the letter names and syllable lists, the sound path of a
+// syllable, and the return to the learning menu.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/action.h"
+
+namespace engine {
+class Button;
+class Label;
+class MenuItemImage;
+class Node;
+}  // namespace engine
+
+namespace learn {
+
+inline constexpr int kLetters = 28;
+using Syllables = std::array<std::string, kLetters>;
+
+// Latin names of the letters by index (letter number - 1).
+extern const std::array<const char*, kLetters> letterNames;
+
+// Stop every effect, then the tap sound, so that a new voice cuts off the old one.
+void tapFeedback();
+// Plays one effect at full volume, never looping.
+void playSound(const std::string& path);
+
+// Scale to 0.8 and back to 1.0, 0.1 s each.
+std::shared_ptr<engine::Sequence> pulse();
+// Up 25 points and back down, 0.35 s each.
+std::shared_ptr<engine::Sequence> hop();
+// Scale to `low` and back to `rest`, 0.1 s each (a grid letter's press).
+std::shared_ptr<engine::Sequence> press(float low, float rest);
+
+// Index + 1 around the alphabet (from -1 too), and index - 1 around it.
+int nextIndex(int index);
+int prevIndex(int index);
+
+// The stem of every letter followed by `vowel`: "a", "ba", ... "ya" for "a".
+Syllables syllables(const std::string& vowel);
+// `folder` + letter number + ".mp3", e.g. "sound/Kasrah/2.mp3".
+std::string syllableSound(const std::string& folder, int letter);
+
+// Puts `item` in a menu of its own at the origin of `parent`.
+engine::MenuItemImage* addInOwnMenu(engine::Node& parent, std::shared_ptr<engine::MenuItemImage> item,
+                                    int z = 0);
+// The same picture as normal, selected and disabled look of a menu item.
+void setItemPictures(engine::MenuItemImage& item, const std::string& picture);
+// New normal and pressed pictures of a push button (no disabled one).
+void setButtonPictures(engine::Button& button, const std::string& normal, const std::string& pressed);
+// Card text: the rounded font at `size`, no size box, left and top alignment.
+std::shared_ptr<engine::Label> makeLabel(const std::string& text, float size);
+
+// `runner` waits 0.3 s, then the learning menu fades in over 0.5 s.
+void returnToBelajar(engine::Node& runner);
+
+}  // namespace learn
