@@ -11,6 +11,7 @@
 #include "engine/sprite.h"
 #include "engine/transition.h"
 #include "games/StagePlayScene.h"
+#include "learn/Belajar.h"
 #include "shell/AdmobHelper.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
@@ -217,7 +218,7 @@ void MainMenu::btnCallBack(Node* sender) {
     sound().playSfx(kTouch);
     const std::string& name = sender->getName();
     if (name == "b_study") {
-        // The learning menu comes with its own issue; until then the tap ends here.
+        Director::getInstance()->replaceScene(TransitionMoveInL::create(1.0f, Belajar::createScene()));
     } else if (name == "b_lagu") {
         sound().stopBgm();
         sound().stopAllSfx();
