@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/layer.h"
 #include "engine/node.h"
+#include "engine/sprite.h"
 #include "support/harness.h"
 
 using namespace engine;
@@ -443,6 +444,63 @@ TEST(ActionCreate, InvalidArgumentsGiveNull) {
     EXPECT_EQ(CallFunc::create(nullptr), nullptr);
     EXPECT_EQ(ScaleBy::create(1.f, 0.f)->reverse(), nullptr);
     EXPECT_EQ(MoveTo::create(1.f, {})->reverse(), nullptr);
+}
+
+// ---- sprite-frame animation
+
+class AnimateTest : public ActionTest {
+protected:
+    // Four 16-pixel frames side by side on one sheet.
+    std::vector<SpriteFramePtr> strip() const {
+        std::vector<SpriteFramePtr> frames;
+        for (int k = 0; k < 4; ++k)
+            frames.push_back(std::make_shared<SpriteFrame>(
+                SpriteFrame{sheet, Rect(16.f * static_cast<float>(k), 0, 16, 16), "f" + std::to_string(k)}));
+        return frames;
+    }
+    static int shown(const Sprite& s) { return static_cast<int>(s.getTextureRect().origin.x / 16.f); }
+
+    TexturePtr sheet = std::make_shared<Texture>(64, 16, "sheet.png");
+};
+
+TEST_F(AnimateTest, ShowsEachFrameForItsDelayLoopsAndRestoresTheOriginal) {
+    auto sprite = Sprite::createWithTexture(sheet, Rect(0, 0, 64, 16));
+    scene->addChild(sprite);
+    sprite->runAction(Animate::create(strip(), 0.1f, 2, true));
+    for (int n = 1; n < 48; ++n) {
+        h.frames(1);
+        ASSERT_EQ(shown(*sprite), (n / 6) % 4) << "frame " << n;
+        ASSERT_EQ(sprite->getTextureRect().size, (Size{16, 16}));
+    }
+    h.frames(1);  // 0.8 s: done
+    EXPECT_EQ(sprite->getTextureRect(), Rect(0, 0, 64, 16));
+    EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(AnimateTest, ReverseRunsTheFramesBackwardsAndEndsOnTheLast) {
+    auto sprite = Sprite::createWithTexture(sheet, Rect(0, 0, 64, 16));
+    scene->addChild(sprite);
+    auto forward = Animate::create(strip(), 0.1f);
+    ASSERT_NE(forward, nullptr);
+    EXPECT_FLOAT_EQ(forward->getDuration(), 0.4f);
+    sprite->runAction(forward->reverse());
+    std::vector<int> seen;
+    for (int n = 0; n < 24; ++n) {
+        h.frames(1);
+        if (seen.empty() || seen.back() != shown(*sprite)) seen.push_back(shown(*sprite));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_EQ(shown(*sprite), 0);  // no restore asked: the last frame stays
+}
+
+TEST_F(AnimateTest, TargetThatIsNotASpriteIsLeftAlone) {
+    auto n = attached();
+    bool after = false;
+    n->runAction(Sequence::create(Animate::create(strip(), 0.1f), CallFunc::create([&] { after = true; })));
+    h.frames(24);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(Animate::create({}, 0.1f), nullptr);
+    EXPECT_EQ(Animate::create(strip(), -0.1f), nullptr);
 }
 
 // ---- a game's own interval action
