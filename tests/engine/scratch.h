@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,8 @@ namespace lmtest {
 class ScratchDir {
 public:
     ScratchDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/lm-test-XXXXXX";
+        std::error_code ec;
+        std::string tmpl = std::filesystem::temp_directory_path(ec).string() + "/lm-test-XXXXXX";
         if (::mkdtemp(tmpl.data())) path_ = tmpl;
     }
     ~ScratchDir() {
