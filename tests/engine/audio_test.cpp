@@ -9,8 +9,10 @@
 #include "../../engine/platform/headless/virtual_audio.h"
 #include "engine/audio_engine.h"
 #include "engine/file_utils.h"
+#include "engine/layer.h"
 #include "engine/scratch.h"
 #include "engine/trace.h"
+#include "support/harness.h"
 
 using engine::AudioEngine;
 using engine::AudioState;
@@ -333,4 +335,28 @@ TEST_F(VirtualAudio, AfterShutdownPlaysAreRefused) {
     audio_->shutdown();
     EXPECT_EQ(audio_->getState(id), AudioState::Stopped);
     EXPECT_EQ(audio_->play("audio/tone_250ms.wav"), AudioEngine::kInvalidId);
+}
+
+// ---------------------------------------------------------------- in a running engine
+
+TEST(EngineAudio, EndsArriveFromTheFrameLoopAtTheDirectorsTime) {
+    test::Harness h;
+    h.run(engine::Scene::create());
+    auto& audio = h.engine().audio();
+    h.frames(6);  // 0.1 s
+    double calledAt = -1;
+    const int id = audio.play("audio/tone_1300ms.mp3");
+    ASSERT_NE(id, AudioEngine::kInvalidId);
+    audio.setFinishCallback(id, [&](int, const std::string&) { calledAt = h.time(); });
+    h.background();
+    h.frames(120);  // the loop is stopped: no time passes for the sound
+    h.foreground();
+    h.frames(77);
+    EXPECT_LT(calledAt, 0);
+    h.frames(1);
+    EXPECT_NEAR(calledAt, 0.1 + 1.3, 1e-9);
+    const auto ends = h.events("audio-end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_NEAR(ends[0].t, 1.4, 1e-9);
+    EXPECT_EQ(ends[0].str("path"), "audio/tone_1300ms.mp3");
 }
