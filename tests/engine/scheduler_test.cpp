@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/layer.h"
 #include "engine/scheduler.h"
+#include "support/harness.h"
 
 using engine::Scheduler;
 
@@ -56,6 +58,20 @@ INSTANTIATE_TEST_SUITE_P(Intervals, TimerCadence,
                                            // 1/0.013 is not whole: restarting from zero on each firing
                                            // would lose 1 ms a second and fall a firing behind.
                                            Cadence{1.0f, 0.013f, 77010, 1001}));
+
+TEST(Scheduler, LayerSelectorInTheFrameLoopFiresTenTimesInTenSeconds) {
+    test::Harness h;
+    auto scene = engine::Scene::create();
+    auto layer = engine::Layer::create();
+    scene->addChild(layer);
+    h.run(scene);
+    int fired = 0;
+    layer->schedule([&](float) { ++fired; }, 1.f, "countdown");
+    h.advance(10.0);
+    EXPECT_EQ(fired, 10);
+    h.advance(50.0);
+    EXPECT_EQ(fired, 60);
+}
 
 TEST(Scheduler, OneSecondTimerFiresOnTheFrameThatReachesEachSecond) {
     Scheduler s;
