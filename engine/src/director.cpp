@@ -2,17 +2,12 @@
 
 #include "engine/engine.h"
 #include "engine/layer.h"
+#include "engine/scene_dump.h"
 #include "engine/transition.h"
 
 namespace engine {
 
 namespace {
-
-// The class a scene is known by: that of its root layer.
-std::string rootClassOf(const Scene& scene) {
-    const auto& children = scene.getChildren();
-    return children.empty() ? scene.className() : children.front()->className();
-}
 
 void exitAndCleanup(Scene& scene) {
     if (scene.isRunning()) {
@@ -120,7 +115,7 @@ void Director::setNextScene() {
     if (!transition) next->onEnterTransitionDidFinish();
 
     const Scene& shown = transition ? *transition->inScene() : *next;
-    eng.trace().emit("scene", {{"name", rootClassOf(shown)},
+    eng.trace().emit("scene", {{"name", sceneClassName(shown)},
                                {"transition", std::string(transition ? transition->transitionName() : "none")},
                                {"duration", transition ? static_cast<double>(transition->getDuration()) : 0.0}});
 }

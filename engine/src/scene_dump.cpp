@@ -144,6 +144,15 @@ void writeNode(JsonWriter& w, const Node& n) {
     w.endObject();
 }
 
+void collectVisible(Node* node, std::vector<Node*>& out) {
+    if (!node->isVisible()) return;
+    const auto& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectVisible(children[i].get(), out);
+    out.push_back(node);
+    for (; i < children.size(); ++i) collectVisible(children[i].get(), out);
+}
+
 }  // namespace
 
 std::string dumpNodeTree(const Node& root) {
@@ -156,6 +165,37 @@ std::string dumpRunningScene() {
     if (!Engine::exists()) return "null";
     const Scene* scene = Engine::get().director().getRunningScene();
     return scene ? dumpNodeTree(*scene) : "null";
+}
+
+std::string sceneClassName(const Node& scene) {
+    const auto& children = scene.getChildren();
+    return children.empty() ? scene.className() : children.front()->className();
+}
+
+std::vector<Node*> nodesOnScreen(Node& root) {
+    std::vector<Node*> all, out;
+    for (const Node* p = root.getParent(); p; p = p->getParent())
+        if (!p->isVisible()) return out;
+    collectVisible(&root, all);
+    Rect screen{0.f, 0.f, 0.f, 0.f};
+    if (Engine::exists()) {
+        const auto& d = Engine::get().director();
+        screen = Rect{d.getVisibleOrigin(), d.getVisibleSize()};
+    }
+    for (Node* n : all)
+        if (n->getWorldBoundingBox().intersects(screen)) out.push_back(n);
+    return out;
+}
+
+Node* findOnScreen(Node& root, NodeMatch by, const std::string& value, int n) {
+    if (n < 0) return nullptr;
+    for (Node* node : nodesOnScreen(root)) {
+        const bool match = by == NodeMatch::Picture ? node->picturePath() == value
+                           : by == NodeMatch::Text  ? node->text() == value
+                                                    : node->getName() == value;
+        if (match && n-- == 0) return node;
+    }
+    return nullptr;
 }
 
 }  // namespace engine

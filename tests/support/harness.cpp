@@ -27,15 +27,6 @@ std::string makeTempDir() {
     return pattern;
 }
 
-void collect(engine::Node* node, std::vector<engine::Node*>& out) {
-    if (!node->isVisible()) return;
-    const auto& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collect(children[i].get(), out);
-    out.push_back(node);
-    for (; i < children.size(); ++i) collect(children[i].get(), out);
-}
-
 }  // namespace
 
 void setDefaultBackends(BackendInstaller installer) { defaultInstaller() = std::move(installer); }
@@ -152,31 +143,23 @@ void Harness::foreground() {
 }
 
 std::vector<engine::Node*> Harness::nodesOnScreen() const {
-    std::vector<engine::Node*> all, out;
-    if (engine::Scene* s = scene()) collect(s, all);
-    const engine::Size vs = engine_->director().getVisibleSize();
-    const engine::Rect screen{engine_->director().getVisibleOrigin(), vs};
-    for (engine::Node* n : all)
-        if (n->getWorldBoundingBox().intersects(screen)) out.push_back(n);
-    return out;
-}
-
-engine::Node* Harness::findWhere(const std::function<bool(const engine::Node&)>& match, int n) const {
-    for (engine::Node* node : nodesOnScreen())
-        if (match(*node) && n-- == 0) return node;
-    return nullptr;
+    engine::Scene* s = scene();
+    return s ? engine::nodesOnScreen(*s) : std::vector<engine::Node*>{};
 }
 
 engine::Node* Harness::findImage(const std::string& path, int n) const {
-    return findWhere([&](const engine::Node& x) { return x.picturePath() == path; }, n);
+    engine::Scene* s = scene();
+    return s ? engine::findOnScreen(*s, engine::NodeMatch::Picture, path, n) : nullptr;
 }
 
 engine::Node* Harness::findText(const std::string& text, int n) const {
-    return findWhere([&](const engine::Node& x) { return x.text() == text; }, n);
+    engine::Scene* s = scene();
+    return s ? engine::findOnScreen(*s, engine::NodeMatch::Text, text, n) : nullptr;
 }
 
 engine::Node* Harness::findName(const std::string& name, int n) const {
-    return findWhere([&](const engine::Node& x) { return x.getName() == name; }, n);
+    engine::Scene* s = scene();
+    return s ? engine::findOnScreen(*s, engine::NodeMatch::Name, name, n) : nullptr;
 }
 
 bool Harness::tapNode(const engine::Node* node) {
@@ -200,9 +183,7 @@ std::string Harness::dump() const { return engine::dumpRunningScene(); }
 
 std::string Harness::rootClass() const {
     const engine::Scene* s = scene();
-    if (!s) return {};
-    const auto& children = s->getChildren();
-    return children.empty() ? s->className() : children.front()->className();
+    return s ? engine::sceneClassName(*s) : std::string{};
 }
 
 }  // namespace test

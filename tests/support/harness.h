@@ -106,8 +106,6 @@ public:
     std::string rootClass() const;
 
 private:
-    engine::Node* findWhere(const std::function<bool(const engine::Node&)>& match, int n) const;
-
     HarnessConfig config_;
     std::string settingsDir_;
     bool ownsSettingsDir_ = false;

@@ -1,5 +1,6 @@
 // The node tree as one compact JSON document, for tests, the headless
 // driver's "dump" command and programs that play the app by reading it.
+// Also the lookups that scripted taps use, so tests and scripts see alike.
 // Depends on node.h only; numbers carry at most three decimals.
 //
 // Each node: {"kind","class","name","tag","picture","text","position":[x,y],
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -41,5 +43,15 @@ private:
 std::string dumpNodeTree(const Node& root);
 // The director's running scene, or "null" when there is none.
 std::string dumpRunningScene();
+
+// The class a scene is known by: its first child's (the root layer), else its own.
+std::string sceneClassName(const Node& scene);
+
+// Nodes under `root` that are on screen: visible up the tree and with a world
+// bounding box meeting the director's visible area; in drawing order.
+std::vector<Node*> nodesOnScreen(Node& root);
+enum class NodeMatch { Picture, Text, Name };
+// The n-th (0-based) node on screen whose picture path, label text or name is `value`; null if none.
+Node* findOnScreen(Node& root, NodeMatch by, const std::string& value, int n = 0);
 
 }  // namespace engine
