@@ -13,7 +13,7 @@ namespace {
 void writeStderr(const char* line) { std::fprintf(stderr, "%s\n", line); }
 LogWriter g_writer = &writeStderr;
 
-void emitLine(const char* prefix, const char* format, va_list args) {
+__attribute__((format(printf, 2, 0))) void emitLine(const char* prefix, const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     const int n = std::vsnprintf(nullptr, 0, format, copy);
