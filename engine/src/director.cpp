@@ -1,5 +1,7 @@
 #include "engine/director.h"
 
+#include <cmath>
+
 #include "engine/engine.h"
 #include "engine/layer.h"
 #include "engine/scene_dump.h"
@@ -115,9 +117,11 @@ void Director::setNextScene() {
     if (!transition) next->onEnterTransitionDidFinish();
 
     const Scene& shown = transition ? *transition->inScene() : *next;
+    // Durations are floats; report 1.3 rather than 1.2999999523.
+    const double duration = transition ? std::round(static_cast<double>(transition->getDuration()) * 1e6) / 1e6 : 0.0;
     eng.trace().emit("scene", {{"name", sceneClassName(shown)},
                                {"transition", std::string(transition ? transition->transitionName() : "none")},
-                               {"duration", transition ? static_cast<double>(transition->getDuration()) : 0.0}});
+                               {"duration", duration}});
 }
 
 void Director::shutdownScenes() {

@@ -2,6 +2,7 @@
 // transition), what transitions draw, and the frame loop's time keeping.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -184,7 +185,7 @@ TEST_P(SceneTransition, ReplacesTheSceneAfterItsDurationAndStopsTheOldOne) {
     ASSERT_EQ(scenes.size(), 2u);
     EXPECT_EQ(scenes[1].str("name"), "director_test::NewLayer");
     EXPECT_EQ(scenes[1].str("transition"), c.name);
-    EXPECT_NEAR(scenes[1].num("duration"), c.duration, 1e-6);
+    EXPECT_EQ(scenes[1].num("duration"), std::round(double{c.duration} * 10) / 10);
     const double start = scenes[1].t;
 
     // Under way: both scenes run, the new one entered at the start; touches are off.
