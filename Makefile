@@ -32,7 +32,8 @@ contact-sheet: build
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
-	build/fuzz/fuzz/plist_fuzz -max_total_time=$${FUZZ_SECONDS:-30} -rss_limit_mb=2048 fuzz/corpus/plist
+	@mkdir -p build/fuzz/corpus/plist
+	build/fuzz/fuzz/plist_fuzz -max_total_time=$${FUZZ_SECONDS:-30} -rss_limit_mb=2048 build/fuzz/corpus/plist fuzz/corpus/plist
 
 clean:
 	rm -rf build
