@@ -8,10 +8,14 @@
 
 std::shared_ptr<engine::Scene> makeGameScene(int learnPlay) {
     switch (learnPlay) {
-        case 1: return Play1::createScene();
-        case 2: return Play2::createScene();
-        case 5: return Play3::createScene();
-        default: return nullptr;  // 3 Play6, 4 Play4, 6 Play5 come later
+        case 1:
+            return Play1::createScene();
+        case 2:
+            return Play2::createScene();
+        case 5:
+            return Play3::createScene();
+        default:
+            return nullptr;  // 3 Play6, 4 Play4, 6 Play5 come later
     }
 }
 

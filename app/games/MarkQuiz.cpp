@@ -25,10 +25,15 @@ constexpr const char* kClockFont = "fonts/Doctor Soos Bold 2.1.ttf";
 constexpr std::array<const char*, 3> kAnswerTitles = {"Fathah", "Kasrah", "Dummah"};
 constexpr float kQuestionVoiceSeconds = 2.5f;
 
-MyAudioManager* audio() { return MyAudioManager::getInstance(); }
-int randomIn(int low, int high) { return Engine::get().random().range(low, high); }
+MyAudioManager* audio() {
+    return MyAudioManager::getInstance();
+}
+int randomIn(int low, int high) {
+    return Engine::get().random().range(low, high);
+}
 
-std::shared_ptr<Sprite> makeTopBox(Vec2 position, const std::string& icon, const std::string& text, Label*& label) {
+std::shared_ptr<Sprite> makeTopBox(Vec2 position, const std::string& icon, const std::string& text,
+                                   Label*& label) {
     auto box = Sprite::create("gameplay/box-top.png");
     box->setPosition(position.x, position.y - box->getContentSize().height / 2);
     const float h = box->getContentSize().height;
@@ -133,8 +138,8 @@ bool MarkQuiz::init() {
         auto line = Sprite::create("belajar/harakat/line.png");
         line->setPosition(95, k == 1 ? h - 52 : h - 96);
         answer->addChild(line);
-        auto picture =
-            Sprite::create("belajar/harakat/" + _Helper::ToString(k + 1) + table_.answerPictureSuffix + ".png");
+        auto picture = Sprite::create("belajar/harakat/" + _Helper::ToString(k + 1) +
+                                      table_.answerPictureSuffix + ".png");
         picture->setPosition(95, k == 1 ? h - 86 : h - 52);
         answer->addChild(picture);
         auto title = Label::createWithTTF(kAnswerTitles[k], "fonts/Marker Felt.ttf", 44);
@@ -152,13 +157,14 @@ bool MarkQuiz::init() {
     addChild(feedback);
     feedback_ = feedback.get();
 
-    auto back = MenuItemImage::create("stage/b_back.png", "stage/b_back.png", [this](Node*) { backCallBack(); });
+    auto back =
+        MenuItemImage::create("stage/b_back.png", "stage/b_back.png", [this](Node*) { backCallBack(); });
     back->setPosition(back->getContentSize().width / 2 + 5, H - back->getContentSize().height / 2 - 5);
     backItem_ = back.get();
     _Helper::KLIKBUTTON = 1;
     _Helper::ISSEKALI = true;
-    auto sound =
-        MenuItemImage::create("gameplay/b_sound.png", "gameplay/b_sound.png", [this](Node*) { playSoundSoal(); });
+    auto sound = MenuItemImage::create("gameplay/b_sound.png", "gameplay/b_sound.png",
+                                       [this](Node*) { playSoundSoal(); });
     sound->setPosition(W - sound->getContentSize().width / 2 - 5, H - sound->getContentSize().height / 2 - 5);
     soundItem_ = sound.get();
     auto menu = Menu::create(back, sound);
@@ -170,8 +176,9 @@ bool MarkQuiz::init() {
 
     audio()->playSfx(table_.tutorialVoice, 1.0f, false);
     setAnswersEnabled(false);
-    runAction(Sequence::create(DelayTime::create(table_.firstIntroDelay),
-                               CallFunc::create([this] { audio()->playSfx(table_.questionVoice, 1.0f, false); }),
+    runAction(Sequence::create(DelayTime::create(table_.firstIntroDelay), CallFunc::create([this] {
+                                   audio()->playSfx(table_.questionVoice, 1.0f, false);
+                               }),
                                DelayTime::create(kQuestionVoiceSeconds), CallFunc::create([this] {
                                    audio()->playSfx(syllableSound(), 1.0f, false);
                                    setAnswersEnabled(true);
@@ -200,7 +207,9 @@ void MarkQuiz::setAnswersEnabled(bool enabled) {
     for (auto* answer : answers_) answer->setEnabled(enabled);
 }
 
-void MarkQuiz::showScore() { scoreLabel_->setString(_Helper::ToString(score_)); }
+void MarkQuiz::showScore() {
+    scoreLabel_->setString(_Helper::ToString(score_));
+}
 
 void MarkQuiz::playSoundPanel() {
     audio()->stopAllSfx();
@@ -223,19 +232,20 @@ void MarkQuiz::cekJawabanCallBack(Node* sender) {
         plus->enableOutline(Color4B::BLACK, 5);
         plus->setPosition(letterPanel_->getPosition());
         addChild(plus, 1);
-        plus->runAction(Sequence::create(
-            MoveTo::create(0.5f, scoreBox_->getPosition()), CallFunc::create([this] {
-                score_ += 10;
-                showScore();
-                audio()->playSfx("sound/ceting.mp3", 1.0f, false);
-                addSparkle(this, scoreBox_->getPosition());
-                const std::string k = _Helper::ToString(randomIn(1, 4));
-                audio()->playSfx("sound/benar" + k + ".mp3", 1.0f, false);
-                feedback_->setTexture("gameplay/benar" + k + ".png");
-                feedback_->runAction(EaseBackOut::create(ScaleTo::create(1.0f, 1.0f)));
-                runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { jawabanCallBack(); })));
-            }),
-            RemoveSelf::create()));
+        plus->runAction(
+            Sequence::create(MoveTo::create(0.5f, scoreBox_->getPosition()), CallFunc::create([this] {
+                                 score_ += 10;
+                                 showScore();
+                                 audio()->playSfx("sound/ceting.mp3", 1.0f, false);
+                                 addSparkle(this, scoreBox_->getPosition());
+                                 const std::string k = _Helper::ToString(randomIn(1, 4));
+                                 audio()->playSfx("sound/benar" + k + ".mp3", 1.0f, false);
+                                 feedback_->setTexture("gameplay/benar" + k + ".png");
+                                 feedback_->runAction(EaseBackOut::create(ScaleTo::create(1.0f, 1.0f)));
+                                 runAction(Sequence::create(DelayTime::create(1.0f),
+                                                            CallFunc::create([this] { jawabanCallBack(); })));
+                             }),
+                             RemoveSelf::create()));
         return;
     }
 

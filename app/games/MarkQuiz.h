@@ -17,7 +17,7 @@ using SyllableTable = std::array<const char*, 28>;
 
 struct MarkQuizTable {
     const char* screenName;
-    const char* questionPrefix;                      // followed by the syllable
+    const char* questionPrefix;                     // followed by the syllable
     std::array<const SyllableTable*, 3> syllables;  // by mark index
     const std::array<const char*, 3>* bubblePictures;
     std::array<const char*, 3> markNames;  // also the folders of the syllable sounds

@@ -5,6 +5,7 @@
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/engine.h"
+#include "engine/transition.h"
 #include "games/GameScenes.h"
 #include "games/Result.h"
 #include "games/StagePlayScene.h"
@@ -13,7 +14,6 @@
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
 #include "shell/_Helper.h"
-#include "engine/transition.h"
 
 using namespace engine;
 
@@ -21,9 +21,15 @@ namespace {
 
 constexpr int kPressTag = 1;
 
-MyAudioManager* audio() { return MyAudioManager::getInstance(); }
-int randomIn(int low, int high) { return Engine::get().random().range(low, high); }
-std::string tileName(int letter) { return "jawab_" + _Helper::ToString(letter); }
+MyAudioManager* audio() {
+    return MyAudioManager::getInstance();
+}
+int randomIn(int low, int high) {
+    return Engine::get().random().range(low, high);
+}
+std::string tileName(int letter) {
+    return "jawab_" + _Helper::ToString(letter);
+}
 
 // A box at the top: the picture with its icon and a count label.
 std::shared_ptr<Sprite> makeCountBox(const std::string& icon, Label*& label) {
@@ -42,7 +48,9 @@ std::shared_ptr<Sprite> makeCountBox(const std::string& icon, Label*& label) {
 
 }  // namespace
 
-std::shared_ptr<Scene> Play1::createScene() { return makeSceneWith<Play1>(); }
+std::shared_ptr<Scene> Play1::createScene() {
+    return makeSceneWith<Play1>();
+}
 
 int Play1::starsForScore(int score) {
     if (score > 149) return 3;
@@ -88,7 +96,8 @@ bool Play1::init() {
     auto sound = Button::create("gameplay/b_sound.png", "gameplay/b_sound.png", "gameplay/b_sound.png");
     const Size ss = sound->getContentSize();
     sound->setPosition(W + ss.width, H + ss.height);
-    sound->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W - ss.width / 2 - 10, H - 10 - ss.height / 2})));
+    sound->runAction(
+        EaseBackOut::create(MoveTo::create(1.0f, {W - ss.width / 2 - 10, H - 10 - ss.height / 2})));
     sound->addClickEventListener([this](Node*) { soundCallBack(); });
     addChild(sound);
     soundButton_ = sound.get();
@@ -203,27 +212,32 @@ void Play1::jawabCallback(Node* sender) {
     Node* letter = sender->getChildren().empty() ? nullptr : sender->getChildren().front().get();
     if (sender->getName() == tileName(correctLetter_)) {
         lastAnswerRight_ = true;
-        if (letter) letter->runAction(Sequence::create(ScaleTo::create(0.25f, 1.8f), ScaleTo::create(0.25f, 1.5f)));
+        if (letter)
+            letter->runAction(Sequence::create(ScaleTo::create(0.25f, 1.8f), ScaleTo::create(0.25f, 1.5f)));
 
         auto plus = Label::createWithTTF("+1", "fonts/po.ttf", 40);
         plus->enableOutline(Color4B::BLACK, 5);
-        plus->setPosition(sender->getPositionX(), sender->getPositionY() + sender->getBoundingBox().size.height / 2);
+        plus->setPosition(sender->getPositionX(),
+                          sender->getPositionY() + sender->getBoundingBox().size.height / 2);
         addChild(plus, 1);
-        plus->runAction(Sequence::create(
-            MoveTo::create(0.5f, rightBox_->getPosition()), CallFunc::create([this] {
-                audio()->playSfx("sound/ceting.mp3", 1.0f, false);
-                addSparkle(this, rightBox_->convertToWorldSpace(rightLabel_->getPosition()));
-                const std::string k = _Helper::ToString(randomIn(1, 4));
-                audio()->playSfx("sound/benar" + k + ".mp3", 1.0f, false);
-                rightPicture_->setTexture("gameplay/benar" + k + ".png");
-                rightPicture_->runAction(EaseBackOut::create(ScaleTo::create(1.0f, 1.0f)));
-                runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { jawabanCallBack(); })));
-            }),
-            RemoveSelf::create()));
+        plus->runAction(
+            Sequence::create(MoveTo::create(0.5f, rightBox_->getPosition()), CallFunc::create([this] {
+                                 audio()->playSfx("sound/ceting.mp3", 1.0f, false);
+                                 addSparkle(this, rightBox_->convertToWorldSpace(rightLabel_->getPosition()));
+                                 const std::string k = _Helper::ToString(randomIn(1, 4));
+                                 audio()->playSfx("sound/benar" + k + ".mp3", 1.0f, false);
+                                 rightPicture_->setTexture("gameplay/benar" + k + ".png");
+                                 rightPicture_->runAction(EaseBackOut::create(ScaleTo::create(1.0f, 1.0f)));
+                                 runAction(Sequence::create(DelayTime::create(1.0f),
+                                                            CallFunc::create([this] { jawabanCallBack(); })));
+                             }),
+                             RemoveSelf::create()));
     } else {
         audio()->playSfx("sound/salah.mp3", 1.0f, false);
         lastAnswerRight_ = false;
-        if (letter) letter->runAction(Sequence::create(RotateBy::create(0.25f, 30.f), RotateBy::create(0.25f, -30.f)));
+        if (letter)
+            letter->runAction(
+                Sequence::create(RotateBy::create(0.25f, 30.f), RotateBy::create(0.25f, -30.f)));
         wrongPicture_->runAction(
             Sequence::create(DelayTime::create(0.5f), EaseBackOut::create(ScaleTo::create(1.0f, 1.0f))));
         runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { jawabanCallBack(); })));
@@ -287,7 +301,8 @@ void Play1::backClickCallBack() {
     const Size vs = Director::getInstance()->getVisibleSize();
     const float W = vs.width, H = vs.height;
     auto leaveAfterASecond = [](Node* node, Vec2 to) {
-        node->runAction(Sequence::create(DelayTime::create(1.0f), EaseBackIn::create(MoveTo::create(1.0f, to))));
+        node->runAction(
+            Sequence::create(DelayTime::create(1.0f), EaseBackIn::create(MoveTo::create(1.0f, to))));
     };
     const float boxH = rightBox_->getContentSize().height;
     leaveAfterASecond(rightBox_, {W / 2 - 310, H + boxH});
@@ -308,4 +323,6 @@ void Play1::backClickCallBack() {
     }
 }
 
-void Play1::backCallBack() { Director::getInstance()->replaceScene(StagePlayScene::createScene()); }
+void Play1::backCallBack() {
+    Director::getInstance()->replaceScene(StagePlayScene::createScene());
+}

@@ -17,4 +17,6 @@ const MarkQuizTable Play2::kTable = {
     "Play2",
 };
 
-std::shared_ptr<engine::Scene> Play2::createScene() { return makeSceneWith<Play2>(); }
+std::shared_ptr<engine::Scene> Play2::createScene() {
+    return makeSceneWith<Play2>();
+}

@@ -17,4 +17,6 @@ const MarkQuizTable Play3::kTable = {
     "Play3",
 };
 
-std::shared_ptr<engine::Scene> Play3::createScene() { return makeSceneWith<Play3>(); }
+std::shared_ptr<engine::Scene> Play3::createScene() {
+    return makeSceneWith<Play3>();
+}

@@ -34,8 +34,12 @@ void restartTheme(float volume) {
     audio->playBgm("sound/theme.mp3");
 }
 
-std::shared_ptr<Scene> gameMenu() { return StagePlayScene::createScene(); }
-std::shared_ptr<Scene> sameGame() { return makeGameScene(_Helper::learn_play); }
+std::shared_ptr<Scene> gameMenu() {
+    return StagePlayScene::createScene();
+}
+std::shared_ptr<Scene> sameGame() {
+    return makeGameScene(_Helper::learn_play);
+}
 
 }  // namespace
 
@@ -94,15 +98,11 @@ bool Result::init() {
     score->setPosition(429, h - 357);
     board->addChild(score);
 
-    auto menuItem =
-        MenuItemImage::create("gameplay/result/b_menu.png", "gameplay/result/b_menu.png", [this](Node*) {
-            levelClick();
-        });
+    auto menuItem = MenuItemImage::create("gameplay/result/b_menu.png", "gameplay/result/b_menu.png",
+                                          [this](Node*) { levelClick(); });
     menuItem->setPosition(342, h - 484);
-    auto replayItem =
-        MenuItemImage::create("gameplay/result/b_replay.png", "gameplay/result/b_replay.png", [this](Node*) {
-            reloadClick();
-        });
+    auto replayItem = MenuItemImage::create("gameplay/result/b_replay.png", "gameplay/result/b_replay.png",
+                                            [this](Node*) { reloadClick(); });
     replayItem->setPosition(503, h - 484);
     auto menu = Menu::create(menuItem, replayItem);
     menu->setPosition(0, 0);
@@ -113,12 +113,12 @@ bool Result::init() {
     const int shown = std::min(bintang_result, 3);
     for (int i = 1; i <= shown; ++i) {
         Sprite* star = stars_[i - 1];
-        star->runAction(Sequence::create(DelayTime::create(static_cast<float>(i)),
-                                         EaseBackOut::create(ScaleTo::create(1.0f, 1.0f)),
-                                         CallFunc::create([this, star] {
-                                             addSparkle(board_, star->getPosition());
-                                             MyAudioManager::getInstance()->playSfx("sound/star.mp3", 1.0f, false);
-                                         })));
+        star->runAction(
+            Sequence::create(DelayTime::create(static_cast<float>(i)),
+                             EaseBackOut::create(ScaleTo::create(1.0f, 1.0f)), CallFunc::create([this, star] {
+                                 addSparkle(board_, star->getPosition());
+                                 MyAudioManager::getInstance()->playSfx("sound/star.mp3", 1.0f, false);
+                             })));
     }
 
     MyAudioManager::getInstance()->stopAllSfx();
@@ -150,8 +150,8 @@ void Result::leave(std::shared_ptr<Scene> (*next)()) {
     const Size vs = Director::getInstance()->getVisibleSize();
     const Vec2 away{vs.width / 2, vs.height + board_->getContentSize().height};
     // Every tap starts the move again; the first to finish leaves, the others find the scene gone.
-    board_->runAction(Sequence::create(EaseBackIn::create(MoveTo::create(1.0f, away)), DelayTime::create(0.1f),
-                                       CallFunc::create([this, next] {
+    board_->runAction(Sequence::create(EaseBackIn::create(MoveTo::create(1.0f, away)),
+                                       DelayTime::create(0.1f), CallFunc::create([this, next] {
                                            if (leaving_) return;
                                            auto scene = next();
                                            if (!scene) return;

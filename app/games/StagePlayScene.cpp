@@ -39,11 +39,15 @@ constexpr std::array<GameButton, 6> kGames = {{
 
 constexpr int kDragGame = 4;  // the one game without a level choice
 
-float truncated(float v) { return static_cast<float>(static_cast<int>(v)); }
+float truncated(float v) {
+    return static_cast<float>(static_cast<int>(v));
+}
 
 }  // namespace
 
-std::shared_ptr<Scene> StagePlayScene::createScene() { return makeSceneWith<StagePlayScene>(); }
+std::shared_ptr<Scene> StagePlayScene::createScene() {
+    return makeSceneWith<StagePlayScene>();
+}
 
 bool StagePlayScene::init() {
     if (!Layer::init()) return false;
@@ -84,7 +88,8 @@ bool StagePlayScene::init() {
         addChild(button);
     }
 
-    auto back = MenuItemImage::create("stage/b_back.png", "stage/b_back.png", [this](Node*) { backCallBack(); });
+    auto back =
+        MenuItemImage::create("stage/b_back.png", "stage/b_back.png", [this](Node*) { backCallBack(); });
     const Size bs = back->getContentSize();
     back->setPosition(bs.width / 2 + 5, vs.height - bs.height / 2 - 5);
     backItem_ = back.get();

@@ -15,7 +15,9 @@
 
 using namespace engine;
 
-std::shared_ptr<Scene> selectLevel::createScene() { return makeSceneWith<selectLevel>(); }
+std::shared_ptr<Scene> selectLevel::createScene() {
+    return makeSceneWith<selectLevel>();
+}
 
 bool selectLevel::init() {
     if (!Layer::init()) return false;

@@ -3,17 +3,19 @@
 #include <string>
 
 #include "engine/button.h"
+#include "game_test_support.h"
 #include "games/Result.h"
 #include "games/StagePlayScene.h"
 #include "games/selectLevel.h"
-#include "game_test_support.h"
 #include "shell/MainMenu.h"
 
 namespace {
 
 using gametest::GameTest;
 
-std::string gamePicture(int game) { return "stage/bermain" + std::to_string(game) + ".png"; }
+std::string gamePicture(int game) {
+    return "stage/bermain" + std::to_string(game) + ".png";
+}
 
 class GameMenuTest : public GameTest {
 protected:
@@ -36,9 +38,9 @@ TEST_F(GameMenuTest, EachGameButtonCountsItselfAndOpensTheLevelChoiceExceptTheDr
         int game;
         const char* opens;  // "" = the game is not built yet, nothing opens
     };
-    for (const Case c : {Case{1, "selectLevel/fade/0.5"}, Case{2, "selectLevel/fade/0.5"},
-                         Case{3, "selectLevel/fade/0.5"}, Case{4, ""}, Case{5, "selectLevel/fade/0.5"},
-                         Case{6, "selectLevel/fade/0.5"}}) {
+    for (const Case c :
+         {Case{1, "selectLevel/fade/0.5"}, Case{2, "selectLevel/fade/0.5"}, Case{3, "selectLevel/fade/0.5"},
+          Case{4, ""}, Case{5, "selectLevel/fade/0.5"}, Case{6, "selectLevel/fade/0.5"}}) {
         SCOPED_TRACE("game " + std::to_string(c.game));
         restart();
         openMenu();
@@ -73,7 +75,8 @@ TEST_F(GameMenuTest, TwoQuickGameTapsOpenOnlyTheFirstGameWhileTheSecondStillClic
     for (const auto& e : voice)
         if (e.str("path") == "sound/bermain2.mp3") titleId = static_cast<int64_t>(e.num("id"));
     bool stopped = false;
-    for (const auto& e : h->events("audio-stop")) stopped = stopped || static_cast<int64_t>(e.num("id")) == titleId;
+    for (const auto& e : h->events("audio-stop"))
+        stopped = stopped || static_cast<int64_t>(e.num("id")) == titleId;
     EXPECT_TRUE(stopped);
 
     h->advance(2.0);
@@ -122,8 +125,9 @@ TEST_F(GameMenuTest, EachLevelSetsItsLetterRangeAndOpensTheChosenGame) {
         int low, high;
         const char* opens;  // "" = the game is not built yet
     };
-    for (const Case c : {Case{0, 1, 1, 9, "Play1/fade/0.5"}, Case{1, 2, 10, 18, "Play2/fade/0.5"},
-                         Case{2, 5, 19, 28, "Play3/fade/0.5"}, Case{1, 3, 10, 18, ""}, Case{2, 6, 19, 28, ""}}) {
+    for (const Case c :
+         {Case{0, 1, 1, 9, "Play1/fade/0.5"}, Case{1, 2, 10, 18, "Play2/fade/0.5"},
+          Case{2, 5, 19, 28, "Play3/fade/0.5"}, Case{1, 3, 10, 18, ""}, Case{2, 6, 19, 28, ""}}) {
         SCOPED_TRACE("level " + std::to_string(c.level + 1) + ", game " + std::to_string(c.game));
         restart();
         openLevels(c.game);

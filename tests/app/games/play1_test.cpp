@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/button.h"
+#include "game_test_support.h"
 #include "games/Play1.h"
 #include "games/Result.h"
-#include "game_test_support.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the two ways on with the theme restarted only when music is on.
 #include <string>
 
-#include "games/Result.h"
 #include "game_test_support.h"
+#include "games/Result.h"
 
 namespace {
 
