@@ -85,8 +85,11 @@ void setButtonPictures(engine::Button& button, const std::string& normal, const 
 }
 
 std::shared_ptr<engine::Label> makeLabel(const std::string& text, float size) {
-    return engine::Label::createWithTTF(text, "fonts/po.ttf", size, engine::Size{}, engine::TextHAlign::Left,
-                                        engine::TextVAlign::Top);
+    auto label = engine::Label::createWithTTF(text, "fonts/po.ttf", size, engine::Size{},
+                                              engine::TextHAlign::Left, engine::TextVAlign::Top);
+    label->setTextColor(
+        engine::Color4B{0x3B, 0x2F, 0x55, 0xFF});  // the letters' ink: white vanishes on the card
+    return label;
 }
 
 void returnToBelajar(engine::Node& runner) {
