@@ -1,0 +1,362 @@
+#include "sdl/desktop_runner.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "desktop/xdg_link_opener.h"
+#include "engine/log.h"
+#include "engine/script_driver.h"
+#include "engine/trace_writer.h"
+#include "sdl/sdl_audio.h"
+#include "sdl/sdl_input.h"
+#include "sdl/sdl_renderer.h"
+#include "sdl/sdl_text.h"
+#include "sdl/test_scene.h"
+
+namespace engine {
+
+namespace {
+
+bool allDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    const std::string a = s.substr(0, x), b = s.substr(x + 1);
+    if (!allDigits(a) || !allDigits(b) || a.size() > 5 || b.size() > 5) return false;
+    w = std::atoi(a.c_str());
+    h = std::atoi(b.c_str());
+    return w >= 1 && h >= 1 && w <= 16384 && h <= 16384;
+}
+
+// Ends the run from inside the app (the exit box): the loop sees it next frame.
+class SdlAppExit : public AppExit {
+public:
+    void requestExit() override {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+    }
+};
+
+bool savePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h) {
+    // A screen has no transparency; keep the file opaque whatever the frame's alpha says.
+    std::vector<uint8_t> pixels = rgba;
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace
+
+std::string defaultDataDir(const std::string& appName) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + appName;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/" + appName;
+}
+
+std::string desktopUsage(const std::string& program) {
+    return "Usage: " + program +
+           " [flags]\n"
+           "  --help                 this text\n"
+           "  --version              the version\n"
+           "  --window-size WxH      device frame in pixels (default 1280x768)\n"
+           "  --fullscreen           fill the screen (F11 toggles)\n"
+           "  --seed N               seed of the random generator (default: 1 headless, else the clock)\n"
+           "  --data-dir DIR         stored settings (default $XDG_DATA_HOME or ~/.local/share, under " +
+           program +
+           ")\n"
+           "  --resources DIR        resource tree\n"
+           "  --headless             no window, no sound device; frames of exactly 1/60 s\n"
+           "  --script FILE|-        commands to play (- = standard input, as lines arrive)\n"
+           "  --trace FILE|-         engine events as JSON lines\n"
+           "  --engine-test-scene    the engine's own test scene instead of the app\n";
+}
+
+ParseOutcome parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (flag.rfind("--", 0) == 0) {
+            const size_t eq = flag.find('=');
+            if (eq != std::string::npos) {
+                value = flag.substr(eq + 1);
+                flag.resize(eq);
+                inlineValue = true;
+            }
+        }
+        auto takeValue = [&]() {
+            if (inlineValue) return true;
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                error = flag + ": needs a value";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        auto noValue = [&]() {
+            if (inlineValue) error = flag + ": takes no value";
+            return !inlineValue;
+        };
+        auto nonEmpty = [&](std::string& field) {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = flag + ": needs a value";
+                return false;
+            }
+            field = value;
+            return true;
+        };
+        if (flag == "--help" || flag == "-h") {
+            if (!noValue()) return ParseOutcome::Error;
+            return ParseOutcome::Help;
+        } else if (flag == "--version") {
+            if (!noValue()) return ParseOutcome::Error;
+            return ParseOutcome::Version;
+        } else if (flag == "--window-size") {
+            if (!takeValue()) return ParseOutcome::Error;
+            if (!parseSize(value, o.width, o.height)) {
+                error = flag + ": '" + value + "' is not WxH with sizes from 1 to 16384";
+                return ParseOutcome::Error;
+            }
+        } else if (flag == "--fullscreen") {
+            if (!noValue()) return ParseOutcome::Error;
+            o.fullscreen = true;
+        } else if (flag == "--headless") {
+            if (!noValue()) return ParseOutcome::Error;
+            o.headless = true;
+        } else if (flag == "--engine-test-scene") {
+            if (!noValue()) return ParseOutcome::Error;
+            o.engineTestScene = true;
+        } else if (flag == "--seed") {
+            if (!takeValue()) return ParseOutcome::Error;
+            errno = 0;
+            char* end = nullptr;
+            const unsigned long long v = std::strtoull(value.c_str(), &end, 10);
+            if (!allDigits(value) || errno == ERANGE || end != value.c_str() + value.size()) {
+                error = flag + ": '" + value + "' is not a whole number from 0 to 2^64-1";
+                return ParseOutcome::Error;
+            }
+            o.seed = v;
+            o.seedGiven = true;
+        } else if (flag == "--data-dir") {
+            if (!nonEmpty(o.dataDir)) return ParseOutcome::Error;
+        } else if (flag == "--resources") {
+            if (!nonEmpty(o.resources)) return ParseOutcome::Error;
+        } else if (flag == "--script") {
+            if (!nonEmpty(o.script)) return ParseOutcome::Error;
+        } else if (flag == "--trace") {
+            if (!nonEmpty(o.trace)) return ParseOutcome::Error;
+        } else if (flag.rfind("-", 0) == 0) {
+            error = "unknown flag " + flag;
+            return ParseOutcome::Error;
+        } else {
+            error = "unexpected argument '" + flag + "'";
+            return ParseOutcome::Error;
+        }
+    }
+    return ParseOutcome::Run;
+}
+
+int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
+    const bool testScene = !hooks.makeApp || o.engineTestScene;
+    std::unique_ptr<Application> app = testScene ? std::make_unique<EngineTestApp>() : hooks.makeApp();
+
+    // The script is checked before anything starts.
+    ScriptDriver::Hooks driverHooks;
+    driverHooks.app = app.get();
+    driverHooks.savePng = &savePng;
+    ScriptDriver driver(driverHooks);
+    const bool scripted = !o.script.empty();
+    if (o.script == "-") {
+        driver.readStream(0, "-");
+    } else if (scripted && !driver.loadFile(o.script)) {
+        std::fprintf(stderr, "%s\n", driver.error().c_str());
+        return driver.exitCode();
+    }
+    TraceWriter traceWriter;  // declared before the engine: it also hears the shut-down
+    std::FILE* probe = nullptr;
+    if (!o.trace.empty() && o.trace != "-") {
+        // Fail before a window opens when the trace cannot be written.
+        probe = std::fopen(o.trace.c_str(), "w");
+        if (!probe) {
+            std::fprintf(stderr, "%s: --trace: cannot write %s\n", o.appName.c_str(), o.trace.c_str());
+            return 2;
+        }
+        std::fclose(probe);
+    }
+
+    if (o.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        // Nothing polls SDL's events here: let Ctrl+C end the run as usual.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "%s: SDL does not start: %s\n", o.appName.c_str(), SDL_GetError());
+        return 1;
+    }
+    IMG_Init(IMG_INIT_PNG);
+
+    const std::string dataDir = o.dataDir.empty() ? defaultDataDir(o.appName) : o.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) logWarning("runner: cannot make the data folder %s: %s", dataDir.c_str(), ec.message().c_str());
+
+    SDL_Window* window = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+    int frameW = o.width, frameH = o.height;
+    if (o.headless) {
+        renderer = SdlRenderer::createOffscreen(frameW, frameH);
+    } else {
+        const SurfaceAttributes a = app->surfaceAttributes();
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.multisamples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.multisamples);
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window = SDL_CreateWindow(o.appName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, frameW, frameH,
+                                  flags);
+        if (!window) {
+            std::fprintf(stderr, "%s: no window: %s\n", o.appName.c_str(), SDL_GetError());
+            SDL_Quit();
+            return 1;
+        }
+        renderer = SdlRenderer::createForWindow(window, false, false);
+        if (!renderer) {
+            // The surface the app asked for may not exist here; take what there is.
+            SDL_GL_ResetAttributes();
+            renderer = SdlRenderer::createForWindow(window, false, false);
+        }
+        if (renderer && o.fullscreen) {
+            SDL_GetRendererOutputSize(renderer->handle(), &frameW, &frameH);
+        }
+        // A resized window shows the same frame, scaled to fit.
+        if (renderer) renderer->setLogicalSize(frameW, frameH);
+    }
+    if (!renderer) {
+        std::fprintf(stderr, "%s: nothing to draw with: %s\n", o.appName.c_str(), SDL_GetError());
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+
+    EngineConfig config;
+    config.frameSize = {static_cast<float>(frameW), static_cast<float>(frameH)};
+    if (!o.resources.empty()) config.resourcePaths.push_back(o.resources);
+    if (testScene) config.resourcePaths.push_back(engineTestSceneResources());
+    config.settingsFile = dataDir + "/settings.plist";
+    config.seed = o.seedGiven ? o.seed
+                  : o.headless
+                      ? 1
+                      : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    config.fixedStep = o.headless;
+    config.text = std::make_unique<SdlTextRasterizer>(*renderer);
+    config.renderer = std::move(renderer);
+    if (!o.headless) {
+        auto audio = std::make_unique<SdlAudioBackend>();
+        // Without a device the virtual audio still ends sounds on time.
+        if (audio->isOpen()) config.audio = std::move(audio);
+        config.links = std::make_unique<XdgLinkOpener>();
+    }
+    config.exit = std::make_unique<SdlAppExit>();
+    if (hooks.configure) hooks.configure(config, o);
+
+    int status = 0;
+    auto eng = std::make_unique<Engine>(std::move(config));
+    std::string traceError;
+    if (!o.trace.empty() && !traceWriter.open(eng->trace(), o.trace, traceError))
+        std::fprintf(stderr, "%s: --trace: %s\n", o.appName.c_str(), traceError.c_str());
+    Director& director = eng->director();
+
+    if (!app->applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "%s: the application did not launch\n", o.appName.c_str());
+        status = 1;
+    } else if (o.headless) {
+        // Exactly one interval a frame, as fast as the machine goes.
+        int frames = 0;
+        while (!eng->exitRequested()) {
+            if (scripted) {
+                if (driver.runDue(true) != ScriptDriver::Status::Running) break;
+            } else if (frames >= 1) {
+                break;  // no script: launch, one frame, done
+            }
+            const double step = director.getAnimationInterval();
+            director.mainLoop(step, false);
+            driver.frameDone(step);
+            ++frames;
+        }
+    } else {
+        bool quit = false;
+        SdlInput input({[&] { app->applicationDidEnterBackground(); }, [&] { app->applicationWillEnterForeground(); },
+                        [&] {
+                            const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                        },
+                        [&] { quit = true; }});
+        bool scriptRunning = scripted;
+        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        Uint64 last = SDL_GetPerformanceCounter();
+        while (!quit && !eng->exitRequested()) {
+            SDL_Event e;
+            // Hidden: nothing to draw, so sleep on the event queue.
+            if (input.inBackground() && SDL_WaitEventTimeout(&e, 50)) input.handle(e);
+            while (SDL_PollEvent(&e)) input.handle(e);
+            if (quit || eng->exitRequested()) break;
+            if (scriptRunning) {
+                const auto st = driver.runDue(false);
+                if (st == ScriptDriver::Status::Failed) break;
+                if (st == ScriptDriver::Status::Done) {
+                    if (driver.quitRequested()) break;
+                    scriptRunning = false;  // the script is over; the user goes on
+                }
+            }
+            const Uint64 start = SDL_GetPerformanceCounter();
+            // A frame held up by the system (a dragged window) does not leap the game ahead.
+            const double dt = std::min(0.25, static_cast<double>(start - last) / freq);
+            last = start;
+            director.mainLoop(dt, true);
+            if (scriptRunning) driver.frameDone(dt);
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
+            const double rest = director.getAnimationInterval() - spent;
+            if (rest > 0.001) SDL_Delay(static_cast<Uint32>(rest * 1000.0));
+        }
+    }
+    if (driver.status() == ScriptDriver::Status::Failed) {
+        std::fprintf(stderr, "%s\n", driver.error().c_str());
+        status = driver.exitCode();
+    }
+
+    eng->settings().flush();
+    app.reset();  // its destructor may still reach the engine
+    eng.reset();  // the trace writer, still open, takes the last reports
+    if (window) SDL_DestroyWindow(window);
+    IMG_Quit();
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+// The desktop runner: command-line flags, then one engine with the SDL
+// backends (a window, or none at all when headless), the application's launch
+// handler and the frame loop, until the application or the window ends it.
+// Headless runs have no window and no sound device: the software renderer in
+// memory, the virtual audio, frames of exactly one interval as fast as the
+// machine goes, drawing only for screenshots; a script drives them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/engine.h"
+
+namespace engine {
+
+struct DesktopOptions {
+    std::string appName = "lenteramengaji";  // window title and data folder name
+    int width = 1280, height = 768;          // device frame, pixels
+    bool fullscreen = false;
+    bool headless = false;
+    bool engineTestScene = false;  // the engine's own test scene instead of the application
+    bool seedGiven = false;
+    uint64_t seed = 1;
+    std::string dataDir;    // "" = defaultDataDir(appName)
+    std::string resources;  // resource root
+    std::string script;     // "" = none, "-" = standard input
+    std::string trace;      // "" = none, "-" = standard output
+};
+
+enum class ParseOutcome { Run, Help, Version, Error };
+
+// Reads the flags after the program name into `options` (whose fields hold
+// the defaults). On Error, `error` is one line naming the flag.
+ParseOutcome parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& options, std::string& error);
+std::string desktopUsage(const std::string& program);
+// $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.
+std::string defaultDataDir(const std::string& appName);
+
+struct DesktopHooks {
+    // The application; null = the engine's test scene.
+    std::function<std::unique_ptr<Application>()> makeApp;
+    // Adds the application's own services (host bridge, web views) to the engine definition.
+    std::function<void(EngineConfig&, const DesktopOptions&)> configure;
+};
+
+// Runs until the end; returns the process exit status (0, or the script's 2 or 3).
+int runDesktop(const DesktopOptions& options, const DesktopHooks& hooks);
+
+}  // namespace engine
