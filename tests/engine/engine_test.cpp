@@ -121,6 +121,7 @@ TEST(EngineObject, TeardownEndsTheRunningSceneWhileServicesLive) {
         Harness h;
         auto s = Scene::create();
         auto probe = makeNode<ExitProbe>();
+        ASSERT_TRUE(probe);
         probe->sawEngine = &sawEngine;
         s->addChild(probe);
         scene = s;
