@@ -51,6 +51,11 @@ SdlVideo::~SdlVideo() {
 }
 
 void useSdlBackends(engine::EngineConfig& config) {
+    // Pictures and text need no window; the dummy driver keeps SDL off any display.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
     auto renderer = engine::SdlRenderer::createOffscreen(static_cast<int>(config.frameSize.width),
                                                          static_cast<int>(config.frameSize.height));
     if (!renderer) return;

@@ -34,7 +34,8 @@ private:
 
 // Puts the SDL renderer (software, off-screen, at the config's frame size)
 // and the SDL_ttf text rasteriser into `config`; audio stays as it is (the
-// virtual backend when null). Needs SDL video to be up (SdlVideo).
+// virtual backend when null). Starts SDL video on the dummy driver if it is
+// not up yet. Fits HarnessConfig::backends.
 void useSdlBackends(engine::EngineConfig& config);
 
 }  // namespace test
