@@ -169,8 +169,25 @@ Node* Node::getChildByName(const std::string& name) const {
 
 AffineTransform Node::getNodeToParentTransform() const {
     // Clockwise degrees in a y-up space.
-    const float radians = rotation_ * std::numbers::pi_v<float> / 180.f;
-    const float cs = std::cos(radians), sn = std::sin(radians);
+    float cs = 1.f, sn = 0.f;
+    if (rotation_ != 0.f) {
+        const float turn = std::fmod(rotation_, 360.f);
+        // Quarter turns exactly, so that boxes and taps land on whole points.
+        if (turn == 90.f || turn == -270.f) {
+            cs = 0.f;
+            sn = 1.f;
+        } else if (turn == 180.f || turn == -180.f) {
+            cs = -1.f;
+            sn = 0.f;
+        } else if (turn == 270.f || turn == -90.f) {
+            cs = 0.f;
+            sn = -1.f;
+        } else if (turn != 0.f) {
+            const float radians = rotation_ * std::numbers::pi_v<float> / 180.f;
+            cs = std::cos(radians);
+            sn = std::sin(radians);
+        }
+    }
     AffineTransform t;
     t.a = cs * scaleX_;
     t.b = -sn * scaleX_;
