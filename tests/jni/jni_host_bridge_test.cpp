@@ -41,18 +41,24 @@ public:
 
 JNIEnv* env() { return engine::JniHostBridge::envForThisThread(g_vm); }
 
-// What RecordingHost saw since the last call.
-std::string drainCalls() {
+// What RecordingHost saw since the last call, as UTF-16 (JNI's own "UTF"
+// reads give modified UTF-8, which differs beyond the basic plane).
+std::u16string drainWide() {
     JNIEnv* e = env();
     jclass cls = e->FindClass("lmtest/RecordingHost");
-    if (!cls) return "<no RecordingHost>";
+    if (!cls) return u"<no RecordingHost>";
     jmethodID drain = e->GetStaticMethodID(cls, "drain", "()Ljava/lang/String;");
     auto s = static_cast<jstring>(e->CallStaticObjectMethod(cls, drain));
-    const char* utf = e->GetStringUTFChars(s, nullptr);
-    std::string out = utf;
-    e->ReleaseStringUTFChars(s, utf);
+    std::u16string out(static_cast<size_t>(e->GetStringLength(s)), u'\0');
+    e->GetStringRegion(s, 0, static_cast<jsize>(out.size()), reinterpret_cast<jchar*>(out.data()));
     e->DeleteLocalRef(s);
     e->DeleteLocalRef(cls);
+    return out;
+}
+
+std::string drainCalls() {
+    std::string out;
+    for (char16_t c : drainWide()) out += c < 0x80 ? static_cast<char>(c) : '?';
     return out;
 }
 
@@ -93,7 +99,7 @@ TEST(JniHostBridge, TextArrivesAsUnicodeBeyondTheBasicPlane) {
     auto eng = engineWithHost("lmtest/RecordingHost");
     drainCalls();
     AdmobHelper::setScreenName("[STAGE] Belajar \xD8\xA8\xD9\x8E \xF0\x9F\x8C\x99");  // "بَ" and a crescent moon
-    EXPECT_EQ(drainCalls(), "trackLayar([STAGE] Belajar \xD8\xA8\xD9\x8E \xF0\x9F\x8C\x99)");
+    EXPECT_EQ(drainWide(), u"trackLayar([STAGE] Belajar \u0628\u064E \U0001F319)");
 }
 
 TEST(JniHostBridge, MissingClassOrMethodsDoNothingAndLeaveNoPendingException) {

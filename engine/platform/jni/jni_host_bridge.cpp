@@ -99,13 +99,14 @@ void JniHostBridge::callStaticVoid(const std::string& method, const std::string&
     JNIEnv* env = envForThisThread(vm_);
     if (!env) return;
 
+    // A failed lookup leaves a pending exception behind: clear it first, always.
     jclass cls = env->FindClass(className_.c_str());
-    if (!cls || clearException(env)) {
+    if (clearException(env) || !cls) {
         if (cls) env->DeleteLocalRef(cls);
         return;
     }
     jmethodID id = env->GetStaticMethodID(cls, method.c_str(), signature.c_str());
-    if (!id || clearException(env)) {
+    if (clearException(env) || !id) {
         env->DeleteLocalRef(cls);
         return;
     }
@@ -117,7 +118,7 @@ void JniHostBridge::callStaticVoid(const std::string& method, const std::string&
     for (size_t k = 0; k < args.size(); ++k) {
         const std::u16string wide = utf8ToUtf16(args[k]);
         jstring s = env->NewString(reinterpret_cast<const jchar*>(wide.data()), static_cast<jsize>(wide.size()));
-        if (!s || clearException(env)) {
+        if (clearException(env) || !s) {
             built = false;
             break;
         }
