@@ -137,7 +137,7 @@ int SdlAudioBackend::play(const std::string& fullPath, bool loop, float volume) 
         logWarning("audio: cannot play %s: %s", fullPath.c_str(), Mix_GetError());
         return kInvalidId;
     }
-    if (paused_) Mix_Pause(channel);
+    if (paused_) Mix_Pause(channel);  // ticks are past 0 since pauseAll
     const int id = nextId_++;
     plays_[id] = Play{channel, gen};
     return id;
@@ -191,6 +191,9 @@ AudioState SdlAudioBackend::state(int id) const {
 void SdlAudioBackend::pauseAll() {
     if (!open_) return;
     paused_ = true;
+    // The mixer marks a pause with the tick count, and a count of 0 reads as
+    // "not paused": in the first millisecond after start a pause would be lost.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     Mix_Pause(-1);
     Mix_PauseMusic();
 }
