@@ -7,6 +7,9 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/audio_engine.h"
+#include "engine/file_utils.h"
+#include "engine/trace.h"
 #include "sdl/sdl_audio.h"
 
 using engine::AudioState;
@@ -146,4 +149,47 @@ TEST_F(SdlAudioTest, MissingFilesAndAClosedMixerRefuse) {
               SdlAudioBackend::kInvalidId);
     audio_->shutdown();
     EXPECT_EQ(audio_->play(kBeep, false, 1.0f), SdlAudioBackend::kInvalidId);
+}
+
+// Through the engine's audio front: the end of an MP3 played by SDL_mixer
+// reaches its finish call-back on the thread that runs the frames, inside
+// a frame's update, with an "audio-end" report.
+TEST(SdlAudioEngine, Mp3EndReachesItsCallBackOnTheMainThread) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    engine::FileUtils files;
+    files.setSearchPaths({LM_TEST_DATA});
+    engine::Trace trace;
+    std::vector<engine::TraceEvent> events;
+    trace.addListener([&](const engine::TraceEvent& e) { events.push_back(e); });
+    auto backend = std::make_unique<SdlAudioBackend>();
+    ASSERT_TRUE(backend->isOpen());
+    engine::AudioEngine audio(std::move(backend), files, trace);
+
+    const auto mainThread = std::this_thread::get_id();
+    bool inFrame = false;
+    int calls = 0;
+    std::string path;
+    const int id = audio.play("platform/beep_250ms.mp3");
+    ASSERT_NE(id, engine::AudioEngine::kInvalidId);
+    audio.setFinishCallback(id, [&](int endedId, const std::string& p) {
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+        EXPECT_TRUE(inFrame);
+        EXPECT_EQ(endedId, id);
+        path = p;
+        ++calls;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (calls == 0 && std::chrono::steady_clock::now() < until) {
+        inFrame = true;
+        audio.update(1.0 / 60);
+        inFrame = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(path, "platform/beep_250ms.mp3");
+    const auto end = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.ev == "audio-end"; });
+    ASSERT_NE(end, events.end());
+    EXPECT_EQ(end->num("id"), id);
+    EXPECT_EQ(end->str("path"), "platform/beep_250ms.mp3");
+    audio.shutdown();
 }
