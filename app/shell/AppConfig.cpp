@@ -26,20 +26,31 @@ void AppConfig::load(engine::FileUtils& files, const std::string& path) {
         return;
     }
     const engine::Value& root = *parsed.value;
-    auto take = [&root](const char* key, std::string& field) {
-        const engine::Value& v = root[key];
-        if (v.type() == engine::Value::Type::String && !v.asString().empty()) field = v.asString();
+    const std::pair<const char*, std::string*> fields[] = {
+        {"hostActivityClass", &fresh.hostActivityClass},
+        {"appPackageId", &fresh.appPackageId},
+        {"learnSiblingPackageId", &fresh.learnSiblingPackageId},
+        {"songSiblingPackageId", &fresh.songSiblingPackageId},
+        {"storeWebPrefix", &fresh.storeWebPrefix},
+        {"publisherPage", &fresh.publisherPage},
+        {"moreAppsPage", &fresh.moreAppsPage},
+        {"storePage", &fresh.storePage},
+        {"socialPage", &fresh.socialPage},
+        {"videoChannel", &fresh.videoChannel},
+        {"mailAddress", &fresh.mailAddress},
     };
-    take("hostActivityClass", fresh.hostActivityClass);
-    take("appPackageId", fresh.appPackageId);
-    take("learnSiblingPackageId", fresh.learnSiblingPackageId);
-    take("songSiblingPackageId", fresh.songSiblingPackageId);
-    take("storeWebPrefix", fresh.storeWebPrefix);
-    take("publisherPage", fresh.publisherPage);
-    take("moreAppsPage", fresh.moreAppsPage);
-    take("storePage", fresh.storePage);
-    take("socialPage", fresh.socialPage);
-    take("videoChannel", fresh.videoChannel);
-    take("mailAddress", fresh.mailAddress);
+    for (const auto& [key, value] : root.asDict()) {
+        std::string* field = nullptr;
+        for (const auto& f : fields)
+            if (key == f.first) field = f.second;
+        if (!field) {
+            // A misspelt key would otherwise fall back to the default without a word.
+            engine::logWarning("%s: unknown key %s ignored", path.c_str(), key.c_str());
+        } else if (value.type() != engine::Value::Type::String || value.asString().empty()) {
+            engine::logWarning("%s: %s is not a text; the default stays", path.c_str(), key.c_str());
+        } else {
+            *field = value.asString();
+        }
+    }
     current() = std::move(fresh);
 }

@@ -89,6 +89,23 @@ TEST(AppConfigFile, KeysOverrideTheDefaultsAndTheRestStay) {
     AppConfig::current() = AppConfig{};
 }
 
+bool warnedAbout(const test::Harness& h, const std::string& what) {
+    for (const auto& e : h.events("log"))
+        if (e.str("text").find(what) != std::string::npos) return true;
+    return false;
+}
+
+TEST(AppConfigFile, TheShippedFileLoadsWithoutAWordAndAMisspeltKeyIsNamed) {
+    test::Harness h;
+    AppConfig::load(h.engine().files());
+    EXPECT_TRUE(h.events("log").empty());
+    EXPECT_FALSE(AppConfig::current().hostActivityClass.empty());
+    AppConfig::load(h.engine().files(), "config/custom.plist");
+    EXPECT_TRUE(warnedAbout(h, "videoChannel is not a text"));
+    EXPECT_TRUE(warnedAbout(h, "unknown key mailAdress"));
+    AppConfig::current() = AppConfig{};
+}
+
 TEST(AppConfigFile, ABrokenFileKeepsTheDefaultsWithAWarning) {
     test::Harness h;
     AppConfig::current().mailAddress = "stale@example.org";
