@@ -135,11 +135,11 @@ void Scheduler::update(float dt) {
     total_ += dt;
 
     // What is scheduled during this frame waits for the next one.
-    std::vector<Update*> updates;
-    updates.reserve(updates_.size());
-    for (const auto& u : updates_) updates.push_back(u.get());
-    for (Update* u : updates)
+    frameUpdates_.clear();
+    for (const auto& u : updates_) frameUpdates_.push_back(u.get());
+    for (Update* u : frameUpdates_)
         if (!u->removed && !u->paused) u->cb(dt);
+    frameUpdates_.clear();
 
     const size_t count = timers_.size();
     for (size_t i = 0; i < count; ++i) {

@@ -70,6 +70,7 @@ private:
 
     std::vector<std::unique_ptr<Timer>> timers_;
     std::vector<std::unique_ptr<Update>> updates_;  // sorted by priority, stable
+    std::vector<Update*> frameUpdates_;             // this frame's snapshot, reused: no allocation a frame
     double total_ = 0;
     bool updating_ = false;
 };
