@@ -13,6 +13,8 @@ namespace engine {
 namespace {
 
 constexpr const char* kFormat = "lm-particle-1";
+// Room for the particles is taken up front: a bad count must not ask for gigabytes.
+constexpr int64_t kMostParticles = 100000;
 
 bool readColor(const Value& dict, const char* key, Color4F& out, std::string& error) {
     const Value& v = dict[key];
@@ -59,11 +61,12 @@ bool ParticleConfig::fromValue(const Value& root, ParticleConfig& out, std::stri
     ParticleConfig c;
     auto num = [&root](const char* key, float fallback) { return root[key].asFloat(fallback); };
     c.texture = root["texture"].asString();
-    c.maxParticles = static_cast<int>(root["maxParticles"].asInt(c.maxParticles));
-    if (c.maxParticles < 1) {
-        error = "maxParticles must be at least 1";
+    const int64_t maxParticles = root["maxParticles"].asInt(c.maxParticles);
+    if (maxParticles < 1 || maxParticles > kMostParticles) {
+        error = "maxParticles must be 1 to " + std::to_string(kMostParticles);
         return false;
     }
+    c.maxParticles = static_cast<int>(maxParticles);
     c.duration = num("duration", c.duration);
     c.emissionRate = num("emissionRate", c.emissionRate);
     c.life = num("life", c.life);
@@ -137,7 +140,7 @@ bool ParticleSystem::initWithConfig(const ParticleConfig& config) {
     config_ = config;
     texture_ = config_.texture.empty() ? nullptr : Engine::get().textures().addImage(config_.texture);
     particles_.clear();
-    particles_.reserve(static_cast<size_t>(config_.maxParticles));
+    particles_.reserve(static_cast<size_t>(std::clamp<int64_t>(config_.maxParticles, 0, kMostParticles)));
     resetSystem();
     return true;
 }

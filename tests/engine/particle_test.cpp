@@ -261,6 +261,11 @@ TEST(Particles, AMissingOrBadFileGivesAnEmptySystemThatLeavesAtOnce) {
         {"no_room.plist",
          plist("<key>format</key><string>lm-particle-1</string><key>maxParticles</key><integer>0</integer>"),
          "maxParticles"},
+        // Would ask for hundreds of gigabytes up front.
+        {"no_end.plist",
+         plist("<key>format</key><string>lm-particle-1</string><key>maxParticles</key>"
+               "<integer>2000000000</integer>"),
+         "maxParticles"},
         {"short_colour.plist",
          plist("<key>format</key><string>lm-particle-1</string><key>startColor</key>"
                "<array><real>1</real><real>1</real><real>1</real></array>"),
