@@ -88,6 +88,20 @@ TEST_P(GridTest, SwitchingAutomaticOffBeforeItsFirstStepChangesNoLetter) {
     EXPECT_EQ(timesPlayed(sound(1)), 0);
 }
 
+TEST_P(GridTest, TheAutomaticButtonWaitsForTheCardAndTheBackKeyDoesNot) {
+    h.tapNode(&letter(5));
+    h.advance(0.3);
+    tap("belajar/b_otomatis1.png");
+    EXPECT_EQ(timesPlayed("sound/touch.mp3"), 0);
+    EXPECT_EQ(h.findImage("belajar/b_otomatis2.png"), nullptr);
+
+    h.key(engine::KeyCode::Back);
+    h.advance(0.5);
+    const auto changes = scenes();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].str("name"), "Belajar");
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryGrid, GridTest, ::testing::ValuesIn(kGrids),
                          [](const auto& p) { return std::string(p.param.scene); });
 

@@ -81,6 +81,19 @@ TEST_F(BoxTest, ALetterTapWithinHalfASecondOfASelectorTapIsIgnored) {
     EXPECT_EQ(timesPlayed("sound/Dummah/4.mp3"), 1);
 }
 
+TEST_F(BoxTest, AVowelChosenInAutomaticModeSoundsFromTheNextStep) {
+    open(Belajar4::createScene());
+    h.clearEvents();
+    tap("belajar/b_otomatis1.png");
+    h.advance(2.1);
+    EXPECT_EQ(timesPlayed("sound/Fathah/1.mp3"), 1);
+    tapNamed("selector1");
+    h.advance(2.0);
+    EXPECT_EQ(timesPlayed("sound/Kasrah/2.mp3"), 1);
+    EXPECT_EQ(timesPlayed("sound/Fathah/2.mp3"), 0);
+    EXPECT_FLOAT_EQ(card().getScale(), 0.0f);  // the card stays hidden
+}
+
 struct OffsetCase {
     const char* scene;
     std::shared_ptr<engine::Scene> (*make)();

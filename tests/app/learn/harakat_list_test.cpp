@@ -155,6 +155,61 @@ TEST_P(ListTest, AutomaticModeReplaysTheCardThenMovesOnEveryFourSecondsUntilOff)
     EXPECT_EQ(list().currentIndex(), 1);
 }
 
+// Each starter of the chain waits its own time before the first syllable;
+// the sound button starts at once, with the tap sound under the fathah form.
+TEST_P(ListTest, EachStarterWaitsItsOwnTimeBeforeTheChain) {
+    struct Starter {
+        const char* picture;
+        int letter;  // shown after the tap
+        double wait;
+    };
+    const Starter starters[] = {
+        {"belajar/b_left.png", 28, 1.0},
+        {"belajar/b_right.png", 1, 0.3},
+        {"gameplay/b_sound.png", 1, 0.0},
+    };
+    for (const Starter& s : starters) {
+        settle();
+        const double tapped = h.time();
+        tap(s.picture);
+        h.advance(3.1);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(startOf(sound(k, s.letter)) - tapped, s.wait + k, kSlack)
+                << s.picture << " syllable " << k;
+        EXPECT_EQ(timesPlayed(sound(0, s.letter)), 1) << s.picture;
+        EXPECT_NEAR(startOf("sound/touch.mp3") - tapped, 0.0, kSlack) << s.picture;
+    }
+}
+
+TEST_P(ListTest, ASecondCardTapAndTheAutomaticButtonWaitForTheCardChain) {
+    settle();
+    tapCard();
+    h.advance(0.5);
+    tapCard();
+    tap("belajar/b_otomatis1.png");
+    EXPECT_FALSE(list().isAutomatic());
+    h.advance(2.0);
+    EXPECT_EQ(timesPlayed("sound/touch.mp3"), 1);
+    EXPECT_EQ(timesPlayed(sound(0, 1)), 1);
+    EXPECT_EQ(timesPlayed(sound(2, 1)), 1);
+
+    tap("belajar/b_otomatis1.png");
+    EXPECT_TRUE(list().isAutomatic());
+}
+
+// Switching automatic mode on replays the current card alone: a chain still
+// running is cut off, so the syllables never sound out of order.
+TEST_P(ListTest, AutomaticModeOnCutsARunningChainOffBeforeReplayingTheCard) {
+    h.advance(1.5);  // alif's fathah form has sounded, two to go
+    const double pressed = h.time();
+    tap("belajar/b_otomatis1.png");
+    h.advance(3.2);
+    EXPECT_EQ(timesPlayed(sound(1, 1)), 1);
+    EXPECT_EQ(timesPlayed(sound(2, 1)), 1);
+    EXPECT_NEAR(startOf(sound(1, 1)) - pressed, 2.0, kSlack);
+    EXPECT_NEAR(startOf(sound(2, 1)) - pressed, 3.0, kSlack);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothTwins, ListTest, ::testing::ValuesIn(kLists),
                          [](const auto& p) { return std::string(p.param.scene); });
 
