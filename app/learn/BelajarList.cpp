@@ -240,12 +240,13 @@ void BelajarList::Otomatis() {
         n->setVisible(!automatic_);
     }
     learn::setItemPictures(*autoItem_, automatic_ ? kAutoOn : kAutoOff);
+    // Off: the next automatic step and any running chain go. On: so does a
+    // chain still running, or its syllables would mix with the replay's.
+    stopAllActions();
     if (automatic_) {
         // Step back one so that the first automatic step replays the current card.
         index_ -= 1;
         Otomatis_time();
-    } else {
-        stopAllActions();  // the next automatic step and any running chain
     }
     clearBusyAfter(1.0f);
 }
