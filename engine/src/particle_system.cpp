@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "engine/plist.h"
+#include "format_file.h"
 
 namespace engine {
 
@@ -50,14 +50,7 @@ float spread(float base, float var) {
 }  // namespace
 
 bool ParticleConfig::fromValue(const Value& root, ParticleConfig& out, std::string& error) {
-    if (root.type() != Value::Type::Dict) {
-        error = "the root is not a dict";
-        return false;
-    }
-    if (root["format"].asString() != kFormat) {
-        error = std::string("format is not \"") + kFormat + "\"";
-        return false;
-    }
+    if (!detail::checkFormat(root, kFormat, error)) return false;
     ParticleConfig c;
     auto num = [&root](const char* key, float fallback) { return root[key].asFloat(fallback); };
     c.texture = root["texture"].asString();
@@ -124,15 +117,12 @@ ParticleSystem::ParticleSystem() = default;
 bool ParticleSystem::init() { return Node::init(); }
 
 bool ParticleSystem::initWithFile(const std::string& plistPath) {
-    const auto text = Engine::get().files().getContents(plistPath);
-    if (!text) return true;  // the file lookup has warned; an empty system leaves at once
-    const PlistResult doc = parsePlist(*text);
-    std::string error = doc.error;
     ParticleConfig config;
-    if (!doc || !ParticleConfig::fromValue(*doc.value, config, error)) {
-        logWarning("particle file %s: %s", plistPath.c_str(), error.c_str());
-        return true;
-    }
+    const bool read = detail::loadFormatFile(Engine::get().files(), plistPath, "particle file",
+                                             [&config](const Value& root, std::string& error) {
+                                                 return ParticleConfig::fromValue(root, config, error);
+                                             });
+    if (!read) return true;  // warned; an empty system leaves at once
     return initWithConfig(config);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/plist.h"
 #include "engine/texture_cache.h"
+#include "format_file.h"
 
 namespace engine {
 
@@ -21,64 +22,50 @@ bool readInt(const Value& dict, const char* key, int64_t& out) {
 }  // namespace
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasPath) {
-    const auto contents = files_.getContents(atlasPath);  // warns when missing
-    if (!contents) return false;
-    const PlistResult parsed = parsePlist(*contents);
-    if (!parsed) {
-        logWarning("atlas %s: %s", atlasPath.c_str(), parsed.error.c_str());
-        return false;
-    }
-    const Value& root = *parsed.value;
-    if (root.type() != Value::Type::Dict) {
-        logWarning("atlas %s: the root is not a dict", atlasPath.c_str());
-        return false;
-    }
-    if (root["format"].asString() != "lm-atlas-1") {
-        logWarning("atlas %s: format is \"%s\", expected \"lm-atlas-1\"", atlasPath.c_str(),
-                   root["format"].asString().c_str());
-        return false;
-    }
-    const Value& textureName = root["texture"];
-    if (textureName.type() != Value::Type::String || textureName.asString().empty()) {
-        logWarning("atlas %s: no texture", atlasPath.c_str());
-        return false;
-    }
-    if (root["frames"].type() != Value::Type::Dict) {
-        logWarning("atlas %s: no frames dict", atlasPath.c_str());
-        return false;
-    }
-    const std::string folder = FileUtils::directoryOf(atlasPath);
-    const std::string texturePath =
-        folder.empty() ? textureName.asString() : folder + "/" + textureName.asString();
-    TexturePtr texture = textures_.addImage(texturePath);
-    if (!texture) {
-        logWarning("atlas %s: texture %s cannot be loaded", atlasPath.c_str(), texturePath.c_str());
-        return false;
-    }
-
     // All frames are checked before any is added: a bad atlas adds nothing.
     std::vector<SpriteFramePtr> loaded;
-    for (const auto& [name, f] : root["frames"].asDict()) {
-        int64_t x = 0, y = 0, w = 0, h = 0;
-        if (f.type() != Value::Type::Dict || !readInt(f, "x", x) || !readInt(f, "y", y) ||
-            !readInt(f, "w", w) || !readInt(f, "h", h)) {
-            logWarning("atlas %s: frame \"%s\" needs integer x, y, w and h", atlasPath.c_str(), name.c_str());
+    auto read = [&](const Value& root, std::string& error) {
+        if (!detail::checkFormat(root, "lm-atlas-1", error)) return false;
+        const Value& textureName = root["texture"];
+        if (textureName.type() != Value::Type::String || textureName.asString().empty()) {
+            error = "no texture";
             return false;
         }
-        if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > texture->width() || y + h > texture->height()) {
-            logWarning("atlas %s: frame \"%s\" (%lld, %lld, %lld x %lld) lies outside the %d x %d sheet",
-                       atlasPath.c_str(), name.c_str(), static_cast<long long>(x), static_cast<long long>(y),
-                       static_cast<long long>(w), static_cast<long long>(h), texture->width(),
-                       texture->height());
+        if (root["frames"].type() != Value::Type::Dict) {
+            error = "no frames dict";
             return false;
         }
-        auto frame = std::make_shared<SpriteFrame>();
-        frame->texture = texture;
-        frame->rect =
-            Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
-        frame->name = name;
-        loaded.push_back(std::move(frame));
-    }
+        const std::string folder = FileUtils::directoryOf(atlasPath);
+        const std::string texturePath =
+            folder.empty() ? textureName.asString() : folder + "/" + textureName.asString();
+        TexturePtr texture = textures_.addImage(texturePath);
+        if (!texture) {
+            error = "texture " + texturePath + " cannot be loaded";
+            return false;
+        }
+        for (const auto& [name, f] : root["frames"].asDict()) {
+            int64_t x = 0, y = 0, w = 0, h = 0;
+            if (f.type() != Value::Type::Dict || !readInt(f, "x", x) || !readInt(f, "y", y) ||
+                !readInt(f, "w", w) || !readInt(f, "h", h)) {
+                error = "frame \"" + name + "\" needs integer x, y, w and h";
+                return false;
+            }
+            if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > texture->width() || y + h > texture->height()) {
+                error = "frame \"" + name + "\" (" + std::to_string(x) + ", " + std::to_string(y) + ", " +
+                        std::to_string(w) + " x " + std::to_string(h) + ") lies outside the " +
+                        std::to_string(texture->width()) + " x " + std::to_string(texture->height()) + " sheet";
+                return false;
+            }
+            auto frame = std::make_shared<SpriteFrame>();
+            frame->texture = texture;
+            frame->rect =
+                Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+            frame->name = name;
+            loaded.push_back(std::move(frame));
+        }
+        return true;
+    };
+    if (!detail::loadFormatFile(files_, atlasPath, "atlas", read)) return false;
     for (auto& frame : loaded) {
         const std::string name = frame->name;
         addSpriteFrame(std::move(frame), name);

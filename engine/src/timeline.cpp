@@ -6,9 +6,9 @@
 #include <unordered_set>
 
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "engine/plist.h"
 #include "engine/sprite.h"
+#include "format_file.h"
 
 namespace engine {
 
@@ -152,14 +152,7 @@ bool readTrack(const Value& v, const std::unordered_set<std::string>& names, Tim
 }  // namespace
 
 bool TimelineData::fromValue(const Value& root, TimelineData& out, std::string& error) {
-    if (root.type() != Value::Type::Dict) {
-        error = "the root is not a dict";
-        return false;
-    }
-    if (root["format"].asString() != kFormat) {
-        error = std::string("format is not \"") + kFormat + "\"";
-        return false;
-    }
+    if (!detail::checkFormat(root, kFormat, error)) return false;
     TimelineData d;
     d.fps = static_cast<int>(root["fps"].asInt(60));
     d.duration = static_cast<int>(root["duration"].asInt(0));
@@ -193,16 +186,12 @@ bool TimelineData::fromValue(const Value& root, TimelineData& out, std::string& 
 }
 
 std::shared_ptr<const TimelineData> TimelineData::load(const std::string& path) {
-    const auto text = Engine::get().files().getContents(path);
-    if (!text) return nullptr;  // the file lookup has warned
-    const PlistResult doc = parsePlist(*text);
-    std::string error = doc.error;
     auto data = std::make_shared<TimelineData>();
-    if (!doc || !fromValue(*doc.value, *data, error)) {
-        logWarning("timeline file %s: %s", path.c_str(), error.c_str());
-        return nullptr;
-    }
-    return data;
+    const bool read = detail::loadFormatFile(Engine::get().files(), path, "timeline file",
+                                             [&data](const Value& root, std::string& error) {
+                                                 return fromValue(root, *data, error);
+                                             });
+    return read ? data : nullptr;
 }
 
 // --- TimelineAction
