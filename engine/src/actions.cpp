@@ -4,10 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "action_support.h"
 #include "engine/action.h"
 #include "engine/node.h"
 
 namespace engine {
+
+using detail::withDuration;
 
 namespace {
 
@@ -20,13 +23,6 @@ FiniteTimeActionPtr asFinite(ActionPtr a) {
 bool validParts(const std::vector<FiniteTimeActionPtr>& parts) {
     if (parts.empty()) return false;
     return std::none_of(parts.begin(), parts.end(), [](const FiniteTimeActionPtr& p) { return !p; });
-}
-
-template <class T>
-std::shared_ptr<T> withDuration(float duration) {
-    auto a = std::make_shared<T>();
-    if (!a->initWithDuration(duration)) return nullptr;
-    return a;
 }
 
 }  // namespace

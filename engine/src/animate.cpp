@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "action_support.h"
 #include "engine/action.h"
 #include "engine/sprite.h"
 
 namespace engine {
 
-namespace {
-
-template <class T>
-std::shared_ptr<T> withDuration(float duration) {
-    auto a = std::make_shared<T>();
-    if (!a->initWithDuration(duration)) return nullptr;
-    return a;
-}
-
-}  // namespace
+using detail::withDuration;
 
 std::shared_ptr<Animate> Animate::create(std::vector<std::shared_ptr<SpriteFrame>> frames,
                                          float delayPerFrame, unsigned loops, bool restoreOriginalFrame) {
