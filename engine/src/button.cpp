@@ -2,17 +2,9 @@
 
 #include "engine/engine.h"
 #include "engine/sprite.h"
-#include "widget_hit.h"
+#include "widget_support.h"
 
 namespace engine {
-
-namespace {
-
-TexturePtr loadPicture(const std::string& path) {
-    return path.empty() ? nullptr : Engine::get().textures().addImage(path);
-}
-
-}  // namespace
 
 std::shared_ptr<Button> Button::create(const std::string& normal, const std::string& pressed,
                                        const std::string& disabled) {
@@ -47,19 +39,16 @@ void Button::loadTextures(const std::string& normal, const std::string& pressed,
 }
 
 void Button::loadTextureNormal(const std::string& path) {
-    normalPath_ = path;
-    normal_ = loadPicture(path);
+    detail::setPicture(path, normalPath_, normal_);
     setContentSize(normal_ ? normal_->size() : Size{});
 }
 
 void Button::loadTexturePressed(const std::string& path) {
-    pressedPath_ = path;
-    pressed_ = loadPicture(path);
+    detail::setPicture(path, pressedPath_, pressed_);
 }
 
 void Button::loadTextureDisabled(const std::string& path) {
-    disabledPath_ = path;
-    disabled_ = loadPicture(path);
+    detail::setPicture(path, disabledPath_, disabled_);
 }
 
 void Button::setEnabled(bool enabled) {

@@ -2,17 +2,9 @@
 
 #include "engine/engine.h"
 #include "engine/sprite.h"
-#include "widget_hit.h"
+#include "widget_support.h"
 
 namespace engine {
-
-namespace {
-
-TexturePtr loadPicture(const std::string& path) {
-    return path.empty() ? nullptr : Engine::get().textures().addImage(path);
-}
-
-}  // namespace
 
 // --- MenuItem
 
@@ -54,19 +46,16 @@ bool MenuItemImage::initWithPictures(const std::string& normal, const std::strin
 }
 
 void MenuItemImage::setNormalImage(const std::string& path) {
-    normalPath_ = path;
-    normal_ = loadPicture(path);
+    detail::setPicture(path, normalPath_, normal_);
     setContentSize(normal_ ? normal_->size() : Size{});
 }
 
 void MenuItemImage::setSelectedImage(const std::string& path) {
-    selectedPath_ = path;
-    selected_ = loadPicture(path);
+    detail::setPicture(path, selectedPath_, selected_);
 }
 
 void MenuItemImage::setDisabledImage(const std::string& path) {
-    disabledPath_ = path;
-    disabled_ = loadPicture(path);
+    detail::setPicture(path, disabledPath_, disabled_);
 }
 
 void MenuItemImage::draw(const DrawContext& ctx) {
