@@ -9,6 +9,7 @@
 #include "engine/transition.h"
 #include "support/harness.h"
 #include "support/json.h"
+#include "widget_support.h"
 
 using namespace engine;
 using test::Harness;
@@ -47,22 +48,9 @@ private:
 
 using dump_test::Widget;
 
-namespace {
-
-Layer* runWithLayer(Harness& h) {
-    auto scene = Scene::create();
-    auto layer = Layer::create();
-    Layer* raw = layer.get();
-    scene->addChild(layer);
-    h.run(scene);
-    return raw;
-}
-
-}  // namespace
-
 TEST(SceneDump, DescribesEveryNodeOnOneLine) {
     Harness h;
-    Layer* layer = runWithLayer(h);
+    Layer* layer = lmtest::runWithLayer(h);
     auto w = Widget::make("menu/b_play.png", "main");
     w->setName("b_play");
     w->setTag(3);
@@ -116,7 +104,7 @@ TEST(SceneDump, DescribesEveryNodeOnOneLine) {
 
 TEST(SceneDump, TextIsEscapedAndNumbersKeepThreeDecimals) {
     Harness h;
-    Layer* layer = runWithLayer(h);
+    Layer* layer = lmtest::runWithLayer(h);
     auto w = Widget::make("", "say \"ba\"\n\xd8\xa8\xd9\x8e");
     w->setName("back\\slash");
     w->setPosition(1.23456f, -0.0001f);
@@ -131,7 +119,7 @@ TEST(SceneDump, TextIsEscapedAndNumbersKeepThreeDecimals) {
 
 TEST(SceneDump, DuringATransitionShowsTheSceneComingIn) {
     Harness h;
-    runWithLayer(h);
+    lmtest::runWithLayer(h);
     auto next = Scene::create();
     next->addChild(Widget::make("coming.png"));
     h.director().replaceScene(TransitionFade::create(1.f, next));
@@ -151,7 +139,7 @@ TEST(SceneDump, NoSceneIsNull) {
 
 TEST(SceneInspection, FindsTheNthNodeOnScreenInDrawingOrder) {
     Harness h;
-    Layer* layer = runWithLayer(h);
+    Layer* layer = lmtest::runWithLayer(h);
     auto front = Widget::make("card.png");
     auto back = Widget::make("card.png");
     auto hidden = Widget::make("card.png");
@@ -179,7 +167,7 @@ TEST(SceneInspection, FindsTheNthNodeOnScreenInDrawingOrder) {
 
 TEST(SceneInspection, FindsByTextAndName) {
     Harness h;
-    Layer* layer = runWithLayer(h);
+    Layer* layer = lmtest::runWithLayer(h);
     auto label = Widget::make("", "ba");
     label->setPosition(400, 200);
     auto named = Widget::make("");

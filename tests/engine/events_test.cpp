@@ -10,6 +10,7 @@
 #include "engine/event_dispatcher.h"
 #include "engine/layer.h"
 #include "support/harness.h"
+#include "widget_support.h"
 
 using namespace engine;
 using test::Harness;
@@ -47,13 +48,6 @@ private:
     bool claims_ = false;
 };
 
-Scene* runScene(Harness& h, std::shared_ptr<Node> root) {
-    auto scene = Scene::create();
-    scene->addChild(std::move(root));
-    Scene* raw = scene.get();
-    h.run(scene);
-    return raw;
-}
 
 }  // namespace
 
@@ -70,7 +64,7 @@ TEST(TouchDispatch, AsksTopMostFirstByDrawingOrder) {
     root->addChild(a, 0);
     root->addChild(Listener::make(&log, "b"), -1);
     root->addChild(c, 0);
-    runScene(h, root);
+    lmtest::runWith(h, root);
     // Drawn: b, root, a, a1, c1, c.
     h.tap({10, 10});
     EXPECT_EQ(log, (Log{"c began", "c1 began", "a1 began", "a began", "root began", "b began"}));
@@ -98,7 +92,7 @@ TEST_P(TouchSwallowing, DecidesWhoHearsTheTouch) {
     Log log;
     auto bottom = Listener::make(&log, "bottom", c.bottomClaims);
     bottom->addChild(Listener::make(&log, "top", c.topClaims, c.topSwallows));
-    runScene(h, bottom);
+    lmtest::runWith(h, bottom);
     h.down({1, 1});
     h.move({2, 2});
     h.up({2, 2});
@@ -133,7 +127,7 @@ TEST(TouchDispatch, HandlerMayRemoveListenersBelowAndItself) {
     };
     middle.reset();
     top.reset();
-    runScene(h, bottom);
+    lmtest::runWith(h, bottom);
     h.down({1, 1});
     h.up({1, 1});
     // The top one claimed but is gone: no ended for it; the middle one is never asked.
@@ -148,7 +142,7 @@ TEST(TouchDispatch, ListenersOfDetachedOrDestroyedNodesAreNeverCalled) {
     auto destroyed = Node::create();
     root->addChild(detached);
     root->addChild(destroyed);
-    runScene(h, root);
+    lmtest::runWith(h, root);
     int detachedCalls = 0, destroyedCalls = 0, outsideCalls = 0;
     auto listen = [&](Node* owner, int& counter) {
         auto l = std::make_shared<TouchListener>();
@@ -178,7 +172,7 @@ TEST(TouchDispatch, ListenersOfDetachedOrDestroyedNodesAreNeverCalled) {
 TEST(TouchDispatch, NewPressCancelsTheTouchStillClaimed) {
     Harness h;
     Log log;
-    runScene(h, Listener::make(&log, "layer", true));
+    lmtest::runWith(h, Listener::make(&log, "layer", true));
     h.down({1, 1});
     h.down({5, 5});
     h.up({5, 5});
@@ -188,7 +182,7 @@ TEST(TouchDispatch, NewPressCancelsTheTouchStillClaimed) {
 TEST(TouchDispatch, TouchCarriesSceneLocationAndDelta) {
     Harness h;
     auto root = Layer::create();
-    runScene(h, root);
+    lmtest::runWith(h, root);
     std::vector<Vec2> seen, deltas;
     auto l = std::make_shared<TouchListener>();
     l->onTouchBegan = [&](Touch& t) {
@@ -213,7 +207,7 @@ TEST(KeyDispatch, BackAndBackspaceReachKeyboardLayersOnly) {
     listening->setKeyboardEnabled(true);
     auto deaf = Listener::make(&log, "deaf");
     listening->addChild(deaf);
-    runScene(h, listening);
+    lmtest::runWith(h, listening);
     h.key("back");
     h.key(KeyCode::Backspace);
     EXPECT_EQ(log, (Log{"listening key 6", "listening key 7"}));

@@ -11,6 +11,7 @@
 #include "engine/layer.h"
 #include "engine/node.h"
 #include "support/harness.h"
+#include "widget_support.h"
 
 using namespace engine;
 using test::Harness;
@@ -53,15 +54,6 @@ std::vector<std::string> childNames(const Node& n) {
     return out;
 }
 
-// A scene with one plain layer, running.
-Layer* runEmptyScene(Harness& h) {
-    auto scene = Scene::create();
-    auto layer = Layer::create();
-    Layer* raw = layer.get();
-    scene->addChild(layer);
-    h.run(scene);
-    return raw;
-}
 
 }  // namespace
 
@@ -233,7 +225,7 @@ TEST(NodeTree, LookupByTagAndNameAndRemoval) {
 
 TEST(NodeRunningState, FollowsAttachmentToTheRunningScene) {
     Harness h;
-    Layer* layer = runEmptyScene(h);
+    Layer* layer = lmtest::runWithLayer(h);
     auto branch = Node::create();
     auto leaf = Node::create();
     branch->addChild(leaf);
@@ -252,7 +244,7 @@ TEST(NodeRunningState, FollowsAttachmentToTheRunningScene) {
 
 TEST(NodeActions, WaitUntilTheNodeIsAttached) {
     Harness h;
-    Layer* layer = runEmptyScene(h);
+    Layer* layer = lmtest::runWithLayer(h);
     auto n = Node::create();
     int fired = 0;
     n->runAction(MoveBy::create(1.f, {60, 0}));
@@ -282,7 +274,7 @@ TEST(NodeActions, WaitUntilTheNodeIsAttached) {
 
 TEST(NodeActions, RemovalWithCleanupStopsActionsAndSchedulesForGood) {
     Harness h;
-    Layer* layer = runEmptyScene(h);
+    Layer* layer = lmtest::runWithLayer(h);
     auto n = Node::create();
     auto child = Node::create();
     n->addChild(child);
@@ -308,7 +300,7 @@ TEST(NodeActions, RemovalWithCleanupStopsActionsAndSchedulesForGood) {
 
 TEST(NodeActions, NodeMayRemoveItselfAndASiblingFromItsOwnCallbacks) {
     Harness h;
-    Layer* layer = runEmptyScene(h);
+    Layer* layer = lmtest::runWithLayer(h);
     auto a = Node::create();
     auto b = Node::create();
     Node* rawB = b.get();
@@ -343,7 +335,7 @@ TEST(NodeLifetime, NodeOutlivingTheEngineIsReleasedSafely) {
     std::shared_ptr<Node> survivor;
     {
         Harness h;
-        Layer* layer = runEmptyScene(h);
+        Layer* layer = lmtest::runWithLayer(h);
         survivor = Node::create();
         auto child = Node::create();
         survivor->addChild(child);

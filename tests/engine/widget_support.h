@@ -1,5 +1,5 @@
-// Helpers for the widget tests: a renderer that records what nodes draw, and
-// running a node tree in a scene of its own.
+// Helpers for the scene-graph and widget tests: a renderer that records what
+// nodes draw, and running a node tree in a scene of its own.
 #pragma once
 
 #include <memory>
@@ -66,6 +66,14 @@ inline engine::Scene* runWith(test::Harness& h, std::shared_ptr<engine::Node> no
     scene->addChild(std::move(node));
     engine::Scene* raw = scene.get();
     h.run(scene);
+    return raw;
+}
+
+// Runs a fresh scene holding one plain layer and returns the layer.
+inline engine::Layer* runWithLayer(test::Harness& h) {
+    auto layer = engine::Layer::create();
+    engine::Layer* raw = layer.get();
+    runWith(h, std::move(layer));
     return raw;
 }
 
