@@ -12,7 +12,7 @@ const BelajarBoxTable& harakatTable() {
         {"sound/Fathah/", "sound/Kasrah/", "sound/Dummah/"},
         {"belajar/harakat/1a.png", "belajar/harakat/2a.png", "belajar/harakat/3a.png"},
         kHarakatMarkOffsets,
-        &Belajar3::createScene,
+        {0.8f, 0.65f, 110, &Belajar3::createScene},
     };
     return table;
 }

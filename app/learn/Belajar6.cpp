@@ -19,7 +19,7 @@ const BelajarBoxTable& tanwinTable() {
         {"sound/Fathatain/", "sound/Kasratain/", "sound/Dummatain/"},
         {"belajar/harakat/1b.png", "belajar/harakat/2b.png", "belajar/harakat/3b.png"},
         tanwinOffsets(),
-        &Belajar5::createScene,
+        {0.8f, 0.65f, 110, &Belajar5::createScene},
     };
     return table;
 }

@@ -6,6 +6,7 @@
 #include "engine/menu.h"
 #include "engine/node.h"
 #include "engine/transition.h"
+#include "engine/types.h"
 #include "learn/Belajar.h"
 #include "shell/MyAudioManager.h"
 #include "shell/_Helper.h"
@@ -98,6 +99,80 @@ void returnToBelajar(engine::Node& runner) {
                                      engine::Director::getInstance()->replaceScene(
                                          engine::TransitionFade::create(0.5f, Belajar::createScene()));
                                  })));
+}
+
+std::shared_ptr<engine::MenuItemImage> makeBackItem(const engine::Size& vs, float margin,
+                                                    std::function<void()> handler) {
+    auto back = engine::MenuItemImage::create("stage/b_back.png", "stage/b_back.png",
+                                              [handler = std::move(handler)](engine::Node*) { handler(); });
+    const engine::Size bs = back->getContentSize();
+    back->setPosition(bs.width / 2 + margin, vs.height - bs.height / 2 - margin);
+    return back;
+}
+
+void armTapGate() {
+    _Helper::KLIKBUTTON = 1;
+    _Helper::ISSEKALI = true;
+}
+
+void leaveForBelajar(engine::MenuItemImage& backItem, engine::Node& runner) {
+    if (!_Helper::ISSEKALI) return;
+    _Helper::ISSEKALI = false;
+    MyAudioManager::getInstance()->stopAllSfx();
+    playSound("sound/touch.mp3");
+    MyAudioManager::getInstance()->setBgmVolume(0.3f);
+    if (_Helper::KLIKBUTTON == 1) backItem.runAction(pulse());
+    returnToBelajar(runner);
+}
+
+void onBackKey(engine::KeyCode code, const std::function<void()>& back) {
+    if (code != engine::KeyCode::Back) return;
+    _Helper::KLIKBUTTON = 0;
+    back();
+}
+
+std::shared_ptr<engine::MenuItemImage> makeAutomaticItem(std::function<void()> handler) {
+    return engine::MenuItemImage::create(kAutoOff, kAutoOff, kAutoOff,
+                                         [handler = std::move(handler)](engine::Node*) { handler(); });
+}
+
+ArrowSide addArrowSide(engine::Node& parent, engine::Vec2 at, const char* arrowPicture,
+                       const std::function<void()>& handler) {
+    ArrowSide side;
+    auto ring = engine::Button::create("belajar/button.png", "belajar/button.png", "");
+    ring->setPosition(at);
+    ring->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.2f, 5.0f)));
+    ring->addClickEventListener([handler](engine::Node*) { handler(); });
+    parent.addChild(ring);
+    side.ring = ring.get();
+    auto arrow =
+        engine::MenuItemImage::create(arrowPicture, arrowPicture, [handler](engine::Node*) { handler(); });
+    arrow->setPosition(at);
+    side.arrow = addInOwnMenu(parent, arrow);
+    return side;
+}
+
+void showArrows(const ArrowSide& left, const ArrowSide& right, bool shown) {
+    for (const ArrowSide* side : {&left, &right}) {
+        side->ring->setVisible(shown);
+        side->arrow->setVisible(shown);
+    }
+}
+
+std::shared_ptr<engine::Menu> makeListModeMenu(const engine::Size& vs, std::function<void()> opsi1,
+                                               std::function<void()> opsi2) {
+    auto mode1 = engine::MenuItemImage::create("belajar/1a.png", "belajar/1b.png",
+                                               [opsi1 = std::move(opsi1)](engine::Node*) { opsi1(); });
+    const float w1 = mode1->getContentSize().width;
+    mode1->setPosition(vs.width / 2 - w1 / 2 - 15, vs.height - w1 / 2 - 7);
+    auto mode2 = engine::MenuItemImage::create("belajar/2b.png", "belajar/2a.png",
+                                               [opsi2 = std::move(opsi2)](engine::Node*) { opsi2(); });
+    const float w2 = mode2->getContentSize().width;
+    // Both rows use half the item's width, not its height.
+    mode2->setPosition(mode1->getPositionX() - w2 - 30, vs.height - w2 / 2 - 7);
+    auto modes = engine::Menu::create(mode1, mode2);
+    modes->setPosition(engine::Vec2{0, 0});
+    return modes;
 }
 
 }  // namespace learn

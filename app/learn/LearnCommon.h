@@ -4,14 +4,19 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/action.h"
 
+#include "engine/event_dispatcher.h"
+#include "engine/types.h"
+
 namespace engine {
 class Button;
 class Label;
+class Menu;
 class MenuItemImage;
 class Node;
 }  // namespace engine
@@ -57,5 +62,38 @@ std::shared_ptr<engine::Label> makeLabel(const std::string& text, float size);
 
 // `runner` waits 0.3 s, then the learning menu fades in over 0.5 s.
 void returnToBelajar(engine::Node& runner);
+
+// The automatic item's look while off and while on.
+inline constexpr const char* kAutoOff = "belajar/b_otomatis1.png";
+inline constexpr const char* kAutoOn = "belajar/b_otomatis2.png";
+
+// The back item in the top-left corner, `margin` points from both edges.
+std::shared_ptr<engine::MenuItemImage> makeBackItem(const engine::Size& vs, float margin,
+                                                    std::function<void()> handler);
+// A new scene accepts its first tap, and back comes from the button unless the key says so.
+void armTapGate();
+// The guarded return of every card scene: tap sound, theme back to 0.3, the
+// back item's pulse when it was the button, and the fade after 0.3 s on `runner`.
+void leaveForBelajar(engine::MenuItemImage& backItem, engine::Node& runner);
+// The device back key: marks the back as the key's, then calls `back`.
+void onBackKey(engine::KeyCode code, const std::function<void()>& back);
+
+// The automatic item, off, with one picture for all three looks.
+std::shared_ptr<engine::MenuItemImage> makeAutomaticItem(std::function<void()> handler);
+
+// A turning ring under its arrow item at `at`, both calling `handler`.
+struct ArrowSide {
+    engine::Button* ring = nullptr;
+    engine::MenuItemImage* arrow = nullptr;
+};
+ArrowSide addArrowSide(engine::Node& parent, engine::Vec2 at, const char* arrowPicture,
+                       const std::function<void()>& handler);
+// Arrows and rings are hidden while automatic mode steps the cards.
+void showArrows(const ArrowSide& left, const ArrowSide& right, bool shown);
+
+// The list-mode pair of mode items left of the centre (list chosen), in one
+// menu at the origin; the caller adds it.
+std::shared_ptr<engine::Menu> makeListModeMenu(const engine::Size& vs, std::function<void()> opsi1,
+                                               std::function<void()> opsi2);
 
 }  // namespace learn
