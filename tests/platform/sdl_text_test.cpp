@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/label.h"
+#include "engine/layer.h"
 #include "sdl/sdl_renderer.h"
 #include "sdl/sdl_text.h"
+#include "support/harness.h"
 #include "support/sdl_backends.h"
 
 using engine::SdlTextRasterizer;
@@ -280,4 +283,46 @@ TEST_F(SdlTextTest, PicturesAreReusedUntilTextOrStyleChange) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->width(), 100);
     EXPECT_EQ(e->height(), 40);
+}
+
+// Through the engine's label on a running scene: the frame shows the marks,
+// so "بَ" and "بُ" give different, inked pictures at the same place.
+TEST(SdlTextLabel, HarakatShowThroughALabelOnScreen) {
+    ASSERT_FALSE(test::arabicFont().empty());
+    test::HarnessConfig config;
+    config.frameSize = {320, 240};
+    config.backends = &test::useSdlBackends;
+    test::Harness h(config);
+    h.director().setDesignResolutionSize(320, 240, engine::ResolutionPolicy::FixedWidth);
+    auto scene = engine::Scene::create();
+    auto label = engine::Label::createWithTTF("\xD8\xA8\xD9\x8E", test::arabicFont(), 96.f);  // بَ
+    ASSERT_TRUE(label);
+    label->setPosition(160, 120);
+    engine::Label* raw = label.get();
+    scene->addChild(label);
+    h.run(scene);
+
+    const auto frame = [&] {
+        std::vector<uint8_t> rgba;
+        int w = 0, hh = 0;
+        h.engine().renderer().keepNextFrame();
+        h.drawFrame();
+        EXPECT_TRUE(h.engine().renderer().readPixels(rgba, w, hh));
+        return rgba;
+    };
+    const auto inked = [](const std::vector<uint8_t>& rgba) {
+        int n = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) n += rgba[i] > 128;  // white text on black
+        return n;
+    };
+    const auto fathah = frame();
+    EXPECT_GT(raw->getContentSize().width, 0.f);
+    raw->setString("\xD8\xA8\xD9\x8F");  // بُ
+    const auto dummah = frame();
+    ASSERT_EQ(fathah.size(), dummah.size());
+    EXPECT_GT(inked(fathah), 100);
+    EXPECT_GT(inked(dummah), 100);
+    int differing = 0;
+    for (size_t i = 0; i < fathah.size(); i += 4) differing += (fathah[i] > 128) != (dummah[i] > 128);
+    EXPECT_GT(differing, 20);
 }
