@@ -265,6 +265,16 @@ def test_xvfb(exe):
             check(wait_for(lambda: trace_has(lambda e: e["ev"] == "log"
                                              and e["text"] == "engine test scene: button clicked (1)"), 10),
                   "the click reached the button as a touch")
+            # Twice the size: the same frame scaled to fit, the same scene points under the mouse.
+            subprocess.run(["xdotool", "windowsize", windows[0], "1280", "768"], check=True, timeout=10)
+            time.sleep(0.5)
+            subprocess.run(["xdotool", "mousemove", "--window", windows[0], str(px * 2), str(py * 2)], check=True,
+                           timeout=10)
+            time.sleep(0.2)
+            subprocess.run(["xdotool", "click", "1"], check=True, timeout=10)
+            check(wait_for(lambda: trace_has(lambda e: e["ev"] == "log"
+                                             and e["text"] == "engine test scene: button clicked (2)"), 10),
+                  "after a resize the click still lands on the button")
         p.stdin.write("quit\n")
         p.stdin.flush()
         check(p.wait(timeout=30) == 0, "quit ends the windowed run with 0")
