@@ -11,12 +11,9 @@
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
-#include "shell/_Helper.h"
 
 namespace {
 
-constexpr const char* kAutoOff = "belajar/b_otomatis1.png";
-constexpr const char* kAutoOn = "belajar/b_otomatis2.png";
 constexpr const char* kAutoTimer = "Otomatis_time";
 
 }  // namespace
@@ -37,19 +34,10 @@ bool Belajar1::init() {
     bg->setPosition(c);
     addChild(bg);
 
-    auto back = engine::MenuItemImage::create("stage/b_back.png", "stage/b_back.png",
-                                              [this](engine::Node*) { GoToBelajar(); });
-    back->setPosition(back->getContentSize().width / 2 + 5,
-                      vs.height - back->getContentSize().height / 2 - 5);
-    backItem_ = learn::addInOwnMenu(*this, back);
-    _Helper::KLIKBUTTON = 1;
-    _Helper::ISSEKALI = true;
+    backItem_ = learn::addInOwnMenu(*this, learn::makeBackItem(vs, 5, [this] { GoToBelajar(); }));
+    learn::armTapGate();
 
-    auto sound = engine::MenuItemImage::create("gameplay/b_sound.png", "gameplay/b_sound.png",
-                                               [this](engine::Node*) { PlaySound(); });
-    sound->setPosition(vs.width - sound->getContentSize().width / 2 - 5,
-                       vs.height - sound->getContentSize().height / 2 - 5);
-    soundItem_ = learn::addInOwnMenu(*this, sound);
+    soundItem_ = learn::addInOwnMenu(*this, learn::makeSoundItem(vs, 5, [this] { PlaySound(); }));
 
     auto frame = engine::Button::create("belajar/box1.png", "belajar/box1.png", "");
     frame->setPosition(c.x, c.y + 25);
@@ -59,38 +47,17 @@ bool Belajar1::init() {
     const engine::Size fs = frame->getContentSize();
 
     // Each side: a turning ring under its arrow, both stepping the card.
-    auto addSide = [&](float x, const char* arrowPicture, void (Belajar1::*handler)(), engine::Button*& ring,
-                       engine::MenuItemImage*& arrow) {
-        auto r = engine::Button::create("belajar/button.png", "belajar/button.png", "");
-        r->setPosition(x, f.y);
-        r->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.2f, 5.0f)));
-        r->addClickEventListener([this, handler](engine::Node*) { (this->*handler)(); });
-        addChild(r);
-        ring = r.get();
-        auto a = engine::MenuItemImage::create(arrowPicture, arrowPicture,
-                                               [this, handler](engine::Node*) { (this->*handler)(); });
-        a->setPosition(x, f.y);
-        arrow = learn::addInOwnMenu(*this, a);
-    };
-    addSide(f.x + fs.width / 2 + 120, "belajar/b_right.png", &Belajar1::NextObject, ringRight_, arrowRight_);
-    addSide(f.x - fs.width / 2 - 120, "belajar/b_left.png", &Belajar1::PrevObject, ringLeft_, arrowLeft_);
+    right_ = learn::addArrowSide(*this, {f.x + fs.width / 2 + 120, f.y}, "belajar/b_right.png",
+                                 [this] { NextObject(); });
+    left_ = learn::addArrowSide(*this, {f.x - fs.width / 2 - 120, f.y}, "belajar/b_left.png",
+                                [this] { PrevObject(); });
 
-    auto automatic =
-        engine::MenuItemImage::create(kAutoOff, kAutoOff, kAutoOff, [this](engine::Node*) { Otomatis(); });
+    auto automatic = learn::makeAutomaticItem([this] { Otomatis(); });
     automatic->setPosition(c.x + automatic->getContentSize().width / 2 + 15,
                            vs.height - automatic->getContentSize().height / 2 - 7);
     autoItem_ = learn::addInOwnMenu(*this, automatic);
 
-    auto mode1 = engine::MenuItemImage::create("belajar/1a.png", "belajar/1b.png",
-                                               [this](engine::Node*) { Opsi1Clicked(); });
-    const float w1 = mode1->getContentSize().width;
-    mode1->setPosition(c.x - w1 / 2 - 15, vs.height - w1 / 2 - 7);
-    auto mode2 = engine::MenuItemImage::create("belajar/2b.png", "belajar/2a.png",
-                                               [this](engine::Node*) { Opsi2Clicked(); });
-    const float w2 = mode2->getContentSize().width;
-    mode2->setPosition(mode1->getPositionX() - w2 - 30, vs.height - w2 / 2 - 7);
-    auto modes = engine::Menu::create(mode1, mode2);
-    modes->setPosition(engine::Vec2{0, 0});
+    auto modes = learn::makeListModeMenu(vs, [this] { Opsi1Clicked(); }, [this] { Opsi2Clicked(); });
 
     letterRest_ = engine::Vec2{fs.width / 2, fs.height / 2 + 40};
     auto letter = engine::Sprite::create(tables::letterPicture(1));
@@ -133,11 +100,11 @@ void Belajar1::step(engine::MenuItemImage* arrow, int index) {
 }
 
 void Belajar1::NextObject() {
-    step(arrowRight_, learn::nextIndex(index_));
+    step(right_.arrow, learn::nextIndex(index_));
 }
 
 void Belajar1::PrevObject() {
-    step(arrowLeft_, learn::prevIndex(index_));
+    step(left_.arrow, learn::prevIndex(index_));
 }
 
 void Belajar1::PlaySound() {
@@ -154,11 +121,8 @@ void Belajar1::Otomatis() {
     autoItem_->runAction(learn::pulse());
 
     automatic_ = !automatic_;
-    for (engine::Node* n : {static_cast<engine::Node*>(arrowRight_), static_cast<engine::Node*>(arrowLeft_),
-                            static_cast<engine::Node*>(ringRight_), static_cast<engine::Node*>(ringLeft_)}) {
-        n->setVisible(!automatic_);
-    }
-    learn::setItemPictures(*autoItem_, automatic_ ? kAutoOn : kAutoOff);
+    learn::showArrows(left_, right_, !automatic_);
+    learn::setItemPictures(*autoItem_, automatic_ ? learn::kAutoOn : learn::kAutoOff);
     if (automatic_) {
         schedule([this](float dt) { Otomatis_time(dt); }, 2.0f, kAutoTimer);
     } else {
@@ -179,13 +143,7 @@ void Belajar1::Otomatis_time(float /*elapsed*/) {
 }
 
 void Belajar1::GoToBelajar() {
-    if (!_Helper::ISSEKALI) return;
-    _Helper::ISSEKALI = false;
-    MyAudioManager::getInstance()->stopAllSfx();
-    MyAudioManager::getInstance()->setBgmVolume(0.3f);
-    learn::playSound("sound/touch.mp3");
-    if (_Helper::KLIKBUTTON == 1) backItem_->runAction(learn::pulse());
-    learn::returnToBelajar(*this);
+    learn::leaveForBelajar(*backItem_, *this);
 }
 
 void Belajar1::Opsi1Clicked() {}
@@ -196,7 +154,5 @@ void Belajar1::Opsi2Clicked() {
 }
 
 void Belajar1::onKeyReleased(engine::KeyCode code) {
-    if (code != engine::KeyCode::Back) return;
-    _Helper::KLIKBUTTON = 0;
-    GoToBelajar();
+    learn::onBackKey(code, [this] { GoToBelajar(); });
 }

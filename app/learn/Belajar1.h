@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/layer.h"
+#include "learn/LearnCommon.h"
 
 namespace engine {
 class Button;
@@ -44,10 +45,8 @@ private:
     engine::Button* frame_ = nullptr;
     engine::Sprite* letter_ = nullptr;
     engine::Label* name_ = nullptr;
-    engine::Button* ringRight_ = nullptr;
-    engine::Button* ringLeft_ = nullptr;
-    engine::MenuItemImage* arrowRight_ = nullptr;
-    engine::MenuItemImage* arrowLeft_ = nullptr;
+    learn::ArrowSide right_;
+    learn::ArrowSide left_;
     engine::MenuItemImage* backItem_ = nullptr;
     engine::MenuItemImage* soundItem_ = nullptr;
     engine::MenuItemImage* autoItem_ = nullptr;

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr const char* kAutoOff = "belajar/b_otomatis1.png";
-constexpr const char* kAutoOn = "belajar/b_otomatis2.png";
-
 // Card-frame coordinates of the syllable buttons and their readings, fathah
 // on the right as Arabic is read.
 const std::array<engine::Vec2, 3> kButtonRest = {engine::Vec2{680, 289}, engine::Vec2{410, 289},
@@ -46,19 +43,10 @@ bool BelajarList::init() {
     bg->setPosition(c);
     addChild(bg);
 
-    auto back = engine::MenuItemImage::create("stage/b_back.png", "stage/b_back.png",
-                                              [this](engine::Node*) { GoToBelajar(); });
-    back->setPosition(back->getContentSize().width / 2 + 7,
-                      vs.height - back->getContentSize().height / 2 - 7);
-    backItem_ = learn::addInOwnMenu(*this, back);
-    _Helper::KLIKBUTTON = 1;
-    _Helper::ISSEKALI = true;
+    backItem_ = learn::addInOwnMenu(*this, learn::makeBackItem(vs, 7, [this] { GoToBelajar(); }));
+    learn::armTapGate();
 
-    auto sound = engine::MenuItemImage::create("gameplay/b_sound.png", "gameplay/b_sound.png",
-                                               [this](engine::Node*) { PlaySound(); });
-    sound->setPosition(vs.width - sound->getContentSize().width / 2 - 7,
-                       vs.height - sound->getContentSize().height / 2 - 7);
-    soundItem_ = learn::addInOwnMenu(*this, sound);
+    soundItem_ = learn::addInOwnMenu(*this, learn::makeSoundItem(vs, 7, [this] { PlaySound(); }));
 
     auto frame = engine::Button::create("belajar/box2.png", "belajar/box2.png", "");
     frame->setPosition(c.x, c.y + 25);
@@ -68,38 +56,17 @@ bool BelajarList::init() {
     const engine::Vec2 f = frame->getPosition();
     const float fw = frame->getContentSize().width;
 
-    auto addSide = [&](float x, const char* arrowPicture, void (BelajarList::*handler)(),
-                       engine::Button*& ring, engine::MenuItemImage*& arrow) {
-        auto r = engine::Button::create("belajar/button.png", "belajar/button.png", "");
-        r->setPosition(x, f.y);
-        r->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.2f, 5.0f)));
-        r->addClickEventListener([this, handler](engine::Node*) { (this->*handler)(); });
-        addChild(r);
-        ring = r.get();
-        auto a = engine::MenuItemImage::create(arrowPicture, arrowPicture,
-                                               [this, handler](engine::Node*) { (this->*handler)(); });
-        a->setPosition(x, f.y);
-        arrow = learn::addInOwnMenu(*this, a);
-    };
-    addSide(f.x + fw / 2 + 110, "belajar/b_right.png", &BelajarList::NextObject, ringRight_, arrowRight_);
-    addSide(f.x - fw / 2 - 110, "belajar/b_left.png", &BelajarList::PrevObject, ringLeft_, arrowLeft_);
+    right_ = learn::addArrowSide(*this, {f.x + fw / 2 + 110, f.y}, "belajar/b_right.png",
+                                 [this] { NextObject(); });
+    left_ = learn::addArrowSide(*this, {f.x - fw / 2 - 110, f.y}, "belajar/b_left.png",
+                                [this] { PrevObject(); });
 
-    auto automatic =
-        engine::MenuItemImage::create(kAutoOff, kAutoOff, kAutoOff, [this](engine::Node*) { Otomatis(); });
+    auto automatic = learn::makeAutomaticItem([this] { Otomatis(); });
     automatic->setPosition(c.x + automatic->getContentSize().width / 2 + 15,
                            vs.height - automatic->getContentSize().height / 2 - 7);
     autoItem_ = learn::addInOwnMenu(*this, automatic);
 
-    auto mode1 = engine::MenuItemImage::create("belajar/1a.png", "belajar/1b.png",
-                                               [this](engine::Node*) { Opsi1Clicked(); });
-    const float w1 = mode1->getContentSize().width;
-    mode1->setPosition(c.x - w1 / 2 - 15, vs.height - w1 / 2 - 7);
-    auto mode2 = engine::MenuItemImage::create("belajar/2b.png", "belajar/2a.png",
-                                               [this](engine::Node*) { Opsi2Clicked(); });
-    const float w2 = mode2->getContentSize().width;
-    mode2->setPosition(mode1->getPositionX() - w2 - 30, vs.height - w2 / 2 - 7);
-    auto modes = engine::Menu::create(mode1, mode2);
-    modes->setPosition(engine::Vec2{0, 0});
+    auto modes = learn::makeListModeMenu(vs, [this] { Opsi1Clicked(); }, [this] { Opsi2Clicked(); });
     addChild(modes);
 
     const std::string first = tables::letterPicture(1);
@@ -184,7 +151,7 @@ void BelajarList::stepArrow(engine::MenuItemImage* arrow) {
 }
 
 void BelajarList::NextObject() {
-    stepArrow(arrowRight_);
+    stepArrow(right_.arrow);
     index_ = learn::nextIndex(index_);
     showCard();
     stopAllActions();
@@ -192,7 +159,7 @@ void BelajarList::NextObject() {
 }
 
 void BelajarList::PrevObject() {
-    stepArrow(arrowLeft_);
+    stepArrow(left_.arrow);
     index_ = learn::prevIndex(index_);
     showCard();
     stopAllActions();
@@ -235,11 +202,8 @@ void BelajarList::Otomatis() {
     autoItem_->runAction(learn::pulse());
 
     automatic_ = !automatic_;
-    for (engine::Node* n : {static_cast<engine::Node*>(arrowRight_), static_cast<engine::Node*>(arrowLeft_),
-                            static_cast<engine::Node*>(ringRight_), static_cast<engine::Node*>(ringLeft_)}) {
-        n->setVisible(!automatic_);
-    }
-    learn::setItemPictures(*autoItem_, automatic_ ? kAutoOn : kAutoOff);
+    learn::showArrows(left_, right_, !automatic_);
+    learn::setItemPictures(*autoItem_, automatic_ ? learn::kAutoOn : learn::kAutoOff);
     // Off: the next automatic step and any running chain go. On: so does a
     // chain still running, or its syllables would mix with the replay's.
     stopAllActions();
@@ -262,14 +226,8 @@ void BelajarList::Otomatis_time() {
 }
 
 void BelajarList::GoToBelajar() {
-    if (!_Helper::ISSEKALI) return;
-    _Helper::ISSEKALI = false;
-    MyAudioManager::getInstance()->stopAllSfx();
-    learn::playSound("sound/touch.mp3");
-    MyAudioManager::getInstance()->setBgmVolume(0.3f);
-    if (_Helper::KLIKBUTTON == 1) backItem_->runAction(learn::pulse());
     // Not on the layer: an arrow tap in the next 0.3 s must not cancel the return.
-    learn::returnToBelajar(*keeper_);
+    learn::leaveForBelajar(*backItem_, *keeper_);
 }
 
 void BelajarList::Opsi1Clicked() {}
@@ -280,7 +238,5 @@ void BelajarList::Opsi2Clicked() {
 }
 
 void BelajarList::onKeyReleased(engine::KeyCode code) {
-    if (code != engine::KeyCode::Back) return;
-    _Helper::KLIKBUTTON = 0;
-    GoToBelajar();
+    learn::onBackKey(code, [this] { GoToBelajar(); });
 }

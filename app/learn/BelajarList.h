@@ -66,10 +66,8 @@ private:
     engine::Button* frame_ = nullptr;
     std::array<engine::Button*, 3> buttons_{};
     std::array<engine::Label*, 3> labels_{};
-    engine::Button* ringRight_ = nullptr;
-    engine::Button* ringLeft_ = nullptr;
-    engine::MenuItemImage* arrowRight_ = nullptr;
-    engine::MenuItemImage* arrowLeft_ = nullptr;
+    learn::ArrowSide right_;
+    learn::ArrowSide left_;
     engine::MenuItemImage* backItem_ = nullptr;
     engine::MenuItemImage* soundItem_ = nullptr;
     engine::MenuItemImage* autoItem_ = nullptr;

@@ -110,6 +110,15 @@ std::shared_ptr<engine::MenuItemImage> makeBackItem(const engine::Size& vs, floa
     return back;
 }
 
+std::shared_ptr<engine::MenuItemImage> makeSoundItem(const engine::Size& vs, float margin,
+                                                     std::function<void()> handler) {
+    auto sound = engine::MenuItemImage::create("gameplay/b_sound.png", "gameplay/b_sound.png",
+                                               [handler = std::move(handler)](engine::Node*) { handler(); });
+    const engine::Size ss = sound->getContentSize();
+    sound->setPosition(vs.width - ss.width / 2 - margin, vs.height - ss.height / 2 - margin);
+    return sound;
+}
+
 void armTapGate() {
     _Helper::KLIKBUTTON = 1;
     _Helper::ISSEKALI = true;

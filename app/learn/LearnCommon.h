@@ -70,6 +70,9 @@ inline constexpr const char* kAutoOn = "belajar/b_otomatis2.png";
 // The back item in the top-left corner, `margin` points from both edges.
 std::shared_ptr<engine::MenuItemImage> makeBackItem(const engine::Size& vs, float margin,
                                                     std::function<void()> handler);
+// The sound item in the top-right corner, `margin` points from both edges.
+std::shared_ptr<engine::MenuItemImage> makeSoundItem(const engine::Size& vs, float margin,
+                                                     std::function<void()> handler);
 // A new scene accepts its first tap, and back comes from the button unless the key says so.
 void armTapGate();
 // The guarded return of every card scene: tap sound, theme back to 0.3, the
