@@ -283,8 +283,14 @@ size_t Node::getNumberOfRunningActions() const {
 
 // --- schedules
 
+// The node outlives its own call-backs, even one that drops its last owner.
 void Node::scheduleUpdate() {
-    Engine::get().scheduler().scheduleUpdate([this](float dt) { update(dt); }, this, 0, !running_);
+    Engine::get().scheduler().scheduleUpdate(
+        [this, self = weak_from_this()](float dt) {
+            const auto keep = self.lock();
+            update(dt);
+        },
+        this, 0, !running_);
 }
 
 void Node::unscheduleUpdate() { Engine::get().scheduler().unscheduleUpdate(this); }
@@ -295,7 +301,13 @@ void Node::schedule(std::function<void(float)> callback, float interval, const s
 
 void Node::schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
                     const std::string& key) {
-    Engine::get().scheduler().schedule(std::move(callback), this, interval, repeat, delay, !running_, key);
+    if (!callback) return;
+    Engine::get().scheduler().schedule(
+        [self = weak_from_this(), cb = std::move(callback)](float dt) {
+            const auto keep = self.lock();
+            cb(dt);
+        },
+        this, interval, repeat, delay, !running_, key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {

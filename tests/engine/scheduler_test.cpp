@@ -255,4 +255,39 @@ TEST(Scheduler, NewTimerOfAPausedTargetStartsPaused) {
     EXPECT_EQ(fresh, 5);
 }
 
+// Whether the node was already destroyed when its own call-back went on
+// after dropping it (statics: the node's own memory may be gone).
+bool g_dropperDestroyed = false;
+bool g_destroyedInsideCallback = false;
+
+class Dropper : public engine::Node {
+public:
+    ~Dropper() override { g_dropperDestroyed = true; }
+    void update(float) override { dropSelf(); }
+    void dropSelf() {
+        removeFromParent();  // the parent held the only reference
+        g_destroyedInsideCallback = g_dropperDestroyed;
+    }
+};
+
+TEST(Scheduler, ANodeDroppedByItsOwnUpdateOrTimerLivesUntilTheCallBackReturns) {
+    for (const bool byTimer : {false, true}) {
+        SCOPED_TRACE(byTimer ? "timer" : "per-frame update");
+        test::Harness h;
+        auto scene = engine::Scene::create();
+        auto node = engine::makeNode<Dropper>();
+        Dropper* raw = node.get();
+        if (byTimer)
+            node->schedule([raw](float) { raw->dropSelf(); }, 0.5f, "drop");
+        else
+            node->scheduleUpdate();
+        scene->addChild(std::move(node));
+        h.run(scene);
+        g_dropperDestroyed = g_destroyedInsideCallback = false;
+        h.advance(1.0);
+        EXPECT_TRUE(g_dropperDestroyed);
+        EXPECT_FALSE(g_destroyedInsideCallback);
+    }
+}
+
 }  // namespace
