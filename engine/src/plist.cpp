@@ -274,7 +274,12 @@ struct ParseError {
 };
 
 std::string where(const pugi::xml_node& n) {
-    return "<" + std::string(n.name()) + "> at byte " + std::to_string(n.offset_debug());
+    // Built step by step: GCC 12 at -O3 takes "<" + std::string(...) for an overlapping copy.
+    std::string out = "<";
+    out += n.name();
+    out += "> at byte ";
+    out += std::to_string(n.offset_debug());
+    return out;
 }
 
 bool isBlank(const char* s) {
