@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadAtlasCase{"missing_file", "", "not found"},
         BadAtlasCase{"not_a_plist", "frames: good", "XML error"},
-        BadAtlasCase{"wrong_format", atlas("sheet.png", frameXml("good", 0, 0, 1, 1), "cocos-2"), "format"},
+        BadAtlasCase{"wrong_format", atlas("sheet.png", frameXml("good", 0, 0, 1, 1), "someone-elses-atlas-2"), "format"},
         BadAtlasCase{"root_not_dict", "<plist><array/></plist>", "not a dict"},
         BadAtlasCase{"missing_texture", atlas("none.png", frameXml("good", 0, 0, 1, 1)), "none.png"},
         BadAtlasCase{"frame_outside_sheet",
