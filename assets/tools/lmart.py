@@ -6,7 +6,7 @@ assets/data) is a family, its output path formatted with each row. Parameters
 and templates may use ${name} for palette colours and other parameters, and a
 parameter "@icons/x.svg" pulls in that file.
 
-Kinds: "svg" renders as is; "letter" centres the ink horizontally in the box;
+Kinds: "svg" renders as is; "letter" centres the ink in the box;
 "mark" keeps only the mark of a "base+mark" text (the base glyph is rendered
 alone and cut away) and crops it around its ink.
 """
@@ -151,7 +151,12 @@ def _letter(job, tmp, what):
     if x0 == 0 or y0 == 0 or x1 == w or y1 == h:
         raise common.ToolError("%s: the letter touches the edge of its box %s" % (what, box))
     shift = width / 2 - (x0 + x1) / 2 + float(p.get("nudge", 0))
-    _render(_svg_text(job, {"x": "%.2f" % (width / 2 + shift)}), tmp, what)
+    # The list mode puts its marks at fixed heights near the box's top and
+    # bottom edges, so each letter's ink is centred vertically too: a short
+    # letter such as alif then has its marks as close below as above.
+    drop = round(float(p["height"]) / 2 - (y0 + y1) / 2)
+    _render(_svg_text(job, {"x": "%.2f" % (width / 2 + shift),
+                            "baseline": "%g" % (float(p["baseline"]) + drop)}), tmp, what)
 
 
 def _mark(job, tmp, what):

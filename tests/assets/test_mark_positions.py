@@ -137,6 +137,23 @@ class MarkPositions(unittest.TestCase):
                 failures.append("%s (%s): %s" % (name, place, "; ".join(problems)))
         self.assertFalse(failures, "\n" + "\n".join(failures))
 
+    def test_list_marks_are_as_close_below_as_above(self):
+        # The list mode puts fathah and kasrah at fixed heights, symmetric about
+        # the letter box; a letter set high or low in its box leaves one of them
+        # far from its ink.
+        failures = []
+        for n in range(1, 29):
+            letter_png = os.path.join(ROOT, "gameplay/hijaiyah/%d.png" % n)
+            lw, lh = pngio.read_header(letter_png)
+            lc = draw(Sprite(letter_png, lw / 2, lh / 2, 1.0), 1.0)
+            above = draw(Sprite(os.path.join(ROOT, "belajar/harakat/1a.png"), lw / 2, lh - 10, 0.6), 1.0)
+            below = draw(Sprite(os.path.join(ROOT, "belajar/harakat/2a.png"), lw / 2, 10, 0.6), 1.0)
+            gap_above = min(r for _, r in lc) - max(r for _, r in above)
+            gap_below = min(r for _, r in below) - max(r for _, r in lc)
+            if abs(gap_above - gap_below) > 4:
+                failures.append("letter %d: fathah %d px above, kasrah %d px below" % (n, gap_above, gap_below))
+        self.assertFalse(failures, "\n" + "\n".join(failures))
+
     def test_the_check_sees_a_misplaced_mark(self):
         # A fathah put on the letter's centre must not pass as "above".
         letter = Sprite(os.path.join(ROOT, "gameplay/hijaiyah/2.png"), 0, 0, 1.0)
