@@ -8,7 +8,9 @@ parameter "@icons/x.svg" pulls in that file.
 
 Kinds: "svg" renders as is; "letter" centres the ink in the box;
 "mark" keeps only the mark of a "base+mark" text (the base glyph is rendered
-alone and cut away) and crops it around its ink.
+alone and cut away) and crops it around its ink; with "double": "dx,dy" the
+mark is drawn twice, the copy moved by that many pixels (tanwin from two
+single strokes).
 """
 import json
 import os
@@ -159,6 +161,30 @@ def _letter(job, tmp, what):
                             "baseline": "%g" % (float(p["baseline"]) + drop)}), tmp, what)
 
 
+def _doubled(rgba, w, h, dx, dy):
+    """The mark with a second copy moved by (dx, dy) drawn over it.
+
+    The font's own tanwin strokes nearly touch, and the emboldening closes
+    the gap, so at the small scales of the scenes fathatain and kasratain
+    read as one stroke; two single strokes at a chosen spacing stay two.
+    """
+    out = bytearray(rgba)
+    for y in range(max(0, dy), min(h, h + dy)):
+        for x in range(max(0, dx), min(w, w + dx)):
+            s = 4 * ((y - dy) * w + (x - dx))
+            a = rgba[s + 3]
+            if not a:
+                continue
+            d = 4 * (y * w + x)
+            b = out[d + 3]
+            # Straight-alpha "over": the moved copy on top.
+            ao = a + b * (255 - a) // 255
+            for c in range(3):
+                out[d + c] = (rgba[s + c] * a + out[d + c] * b * (255 - a) // 255) // max(ao, 1)
+            out[d + 3] = ao
+    return out
+
+
 def _mark(job, tmp, what):
     p = job["spec"]["params"]
     base_png = tmp + ".base.png"
@@ -184,6 +210,8 @@ def _mark(job, tmp, what):
     for i in range(w * h):
         if mask[i]:
             rgba[4 * i + 3] = 0
+    if p.get("double"):
+        rgba = _doubled(rgba, w, h, *(int(v) for v in p["double"].split(",")))
     alpha = bytes(rgba[3::4])
     box = pngio.ink_box(w, h, alpha, 1)
     if box is None:

@@ -69,6 +69,39 @@ def draw(sprite, cells_per_unit):
     return cells
 
 
+def shrunk(path, scale, sub=4):
+    """Cells whose average alpha is at least half when the picture is drawn at
+    scale, the way a filtered texture shows it (sub x sub samples a cell)."""
+    w, h, alpha = load(path)
+    cells = set()
+    for r in range(int(h * scale)):
+        for c in range(int(w * scale)):
+            total = 0
+            for j in range(sub):
+                y = min(h - 1, int((r + (j + 0.5) / sub) / scale))
+                for i in range(sub):
+                    total += alpha[y * w + min(w - 1, int((c + (i + 0.5) / sub) / scale))]
+            if total >= 128 * sub * sub:
+                cells.add((c, r))
+    return cells
+
+
+def components(cells):
+    """The 8-connected groups of cells."""
+    left, groups = set(cells), []
+    while left:
+        todo, group = [left.pop()], set()
+        while todo:
+            c, r = todo.pop()
+            group.add((c, r))
+            for n in ((c + i, r + j) for i in (-1, 0, 1) for j in (-1, 0, 1)):
+                if n in left:
+                    left.remove(n)
+                    todo.append(n)
+        groups.append(group)
+    return groups
+
+
 def save(name, letter, mark):
     allc = letter | mark
     c0 = min(c for c, _ in allc) - 4
@@ -153,6 +186,13 @@ class MarkPositions(unittest.TestCase):
             if abs(gap_above - gap_below) > 4:
                 failures.append("letter %d: fathah %d px above, kasrah %d px below" % (n, gap_above, gap_below))
         self.assertFalse(failures, "\n" + "\n".join(failures))
+
+    def test_doubled_marks_show_two_strokes(self):
+        # At the smallest scale a scene shows them, fathatain and kasratain must
+        # still be two separate strokes, or they read as fathah and kasrah.
+        for rel, scale in (("belajar/harakat/1b.png", 0.8), ("belajar/harakat/2b.png", 0.8),
+                           ("gameplay/harakat/2.png", 1.0)):
+            self.assertEqual(len(components(shrunk(os.path.join(ROOT, rel), scale))), 2, rel)
 
     def test_the_check_sees_a_misplaced_mark(self):
         # A fathah put on the letter's centre must not pass as "above".
