@@ -23,8 +23,11 @@ run: build
 test: build
 	ctest --preset $(PRESET)
 
-bench: build
-	bench/run $(BUILD)
+# Measured on an optimised build whatever PRESET says.
+bench: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release
+	bench/run build/release
 
 contact-sheet: build
 	python3 assets/tools/contact_sheet.py build/resources build/contact-sheet.png
