@@ -26,7 +26,7 @@ test: build
 # Measured on an optimised build whatever PRESET says.
 bench: deps
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release
+	@cmake --build --preset release >&2
 	bench/run build/release
 
 contact-sheet: build
