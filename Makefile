@@ -27,7 +27,7 @@ test: build
 bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release >&2
-	bench/run build/release
+	@bench/run build/release
 
 contact-sheet: build
 	python3 assets/tools/contact_sheet.py build/resources build/contact-sheet.png
