@@ -521,6 +521,8 @@ ActionPtr CallFunc::reverse() const {
 }
 
 void CallFunc::update(float) {
+    // A sequence can reach this call in the very step that froze its node.
+    if (target_ && target_->isFrozen()) return;
     // A copy: the call may drop the last owner of this action.
     const auto fn = fn_;
     fn();

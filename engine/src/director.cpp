@@ -4,12 +4,19 @@
 
 #include "engine/engine.h"
 #include "engine/layer.h"
+#include "engine/log.h"
 #include "engine/scene_dump.h"
 #include "engine/transition.h"
 
 namespace engine {
 
 namespace {
+
+// The scene a transition brings in, or the scene itself.
+const Scene& shownScene(const Scene& scene) {
+    auto* t = dynamic_cast<const TransitionScene*>(&scene);
+    return t && t->inScene() ? *t->inScene() : scene;
+}
 
 void exitAndCleanup(Scene& scene) {
     if (scene.isRunning()) {
@@ -70,10 +77,24 @@ void Director::runWithScene(std::shared_ptr<Scene> scene) {
 
 void Director::replaceScene(std::shared_ptr<Scene> scene) {
     if (!scene) return;
+    if (next_) {
+        // Only what is left of the frame runs now, and that belongs to the scene being left.
+        logWarning("scene change to %s refused: a change to %s is already under way",
+                   sceneClassName(shownScene(*scene)).c_str(), sceneClassName(shownScene(*next_)).c_str());
+        return;
+    }
     next_ = std::move(scene);
     // The old scene is on its way out: a second tap in the same frame must
     // not reach it (the new scene's creation has already reopened the tap gate).
     Engine::get().events().setEnabled(false);
+    // Nor may its chains, timers or updates go on into the next scene.
+    if (running_) {
+        running_->freeze();
+        if (auto* t = dynamic_cast<TransitionScene*>(running_.get())) {
+            if (t->inScene()) t->inScene()->freeze();
+            if (t->outScene()) t->outScene()->freeze();
+        }
+    }
 }
 
 Scene* Director::getActiveScene() const {

@@ -217,7 +217,8 @@ Rect Node::getWorldBoundingBox() const {
 
 void Node::onEnter() {
     running_ = true;
-    if (Engine::exists()) {
+    if (parent_ && parent_->frozen_) frozen_ = true;
+    if (Engine::exists() && !frozen_) {
         Engine::get().scheduler().resumeTarget(this);
         Engine::get().actions().resumeTarget(this);
     }
@@ -249,6 +250,17 @@ void Node::onExit() {
         if (c->parent_ == this && c->running_) c->onExit();
 }
 
+void Node::freeze() {
+    frozen_ = true;
+    if (Engine::exists()) {
+        Engine::get().scheduler().pauseTarget(this);
+        Engine::get().actions().pauseTarget(this);
+    }
+    const auto children = children_;
+    for (const auto& c : children)
+        if (c->parent_ == this) c->freeze();
+}
+
 void Node::cleanup() {
     if (Engine::exists()) {
         Engine::get().actions().removeAllActionsFromTarget(this);
@@ -263,7 +275,7 @@ void Node::cleanup() {
 Action* Node::runAction(std::shared_ptr<Action> action) {
     if (!action) return nullptr;
     Action* raw = action.get();
-    Engine::get().actions().addAction(std::move(action), this, !running_);
+    Engine::get().actions().addAction(std::move(action), this, !running_ || frozen_);
     return raw;
 }
 
@@ -290,7 +302,7 @@ void Node::scheduleUpdate() {
             const auto keep = self.lock();
             update(dt);
         },
-        this, 0, !running_);
+        this, 0, !running_ || frozen_);
 }
 
 void Node::unscheduleUpdate() { Engine::get().scheduler().unscheduleUpdate(this); }
@@ -307,7 +319,7 @@ void Node::schedule(std::function<void(float)> callback, float interval, unsigne
             const auto keep = self.lock();
             cb(dt);
         },
-        this, interval, repeat, delay, !running_, key);
+        this, interval, repeat, delay, !running_ || frozen_, key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {

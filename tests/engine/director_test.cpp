@@ -188,12 +188,15 @@ TEST_P(SceneTransition, ReplacesTheSceneAfterItsDurationAndStopsTheOldOne) {
     EXPECT_EQ(scenes[1].num("duration"), std::round(double{c.duration} * 10) / 10);
     const double start = scenes[1].t;
 
-    // Under way: both scenes run, the new one entered at the start; touches are off.
+    // Under way: the new scene runs from the start; the old one is still on
+    // the screen but frozen where it stood; touches are off.
     EXPECT_NE(dynamic_cast<TransitionScene*>(h.scene()), nullptr);
     EXPECT_EQ(h.director().getActiveScene(), fresh->getParent());
     EXPECT_TRUE(fresh->isRunning());
     EXPECT_TRUE(old->isRunning());
     EXPECT_EQ(fresh->arrived, 0);
+    const int ticksAtRequest = old->ticks;
+    const float angleAtRequest = old->getRotation();
     h.tap({10, 10});
     EXPECT_EQ(old->touches + fresh->touches, 0);
 
@@ -201,6 +204,8 @@ TEST_P(SceneTransition, ReplacesTheSceneAfterItsDurationAndStopsTheOldOne) {
     h.frames(frames - 1);
     EXPECT_NE(dynamic_cast<TransitionScene*>(h.scene()), nullptr) << "ended a frame early";
     EXPECT_GT(fresh->ticks, 0);
+    EXPECT_EQ(old->ticks, ticksAtRequest);
+    EXPECT_EQ(old->getRotation(), angleAtRequest);
     h.frames(1);
     EXPECT_NEAR(h.time() - start, c.duration, 1e-4);
     EXPECT_EQ(h.scene(), fresh->getParent());
@@ -255,6 +260,62 @@ TEST(SceneReplacement, ImmediateReplacementTakesEffectAfterTheFrameUpdates) {
     EXPECT_EQ(scenes[1].str("transition"), "none");
     EXPECT_EQ(scenes[1].num("duration"), 0.0);
     EXPECT_NEAR(scenes[1].t, 0.2, 1.5 / 60.0);
+}
+
+TEST(SceneReplacement, TheSceneBeingLeftDoesNothingMoreOfItsOwnFromTheRequestOn) {
+    Harness h;
+    OldLayer* old = nullptr;
+    NewLayer* fresh = nullptr;
+    NewLayer* intruder = nullptr;
+    h.run(sceneWith(&old));
+    auto keepOld = old->sharedFromThis();
+    h.advance(0.5);
+    std::vector<std::string> ran;
+    // Steps that fall due in the same frame as the request, before and after it.
+    old->runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([&] {
+                                        ran.push_back("leave");
+                                        h.director().replaceScene(TransitionFade::create(1.f, sceneWith(&fresh)));
+                                    }),
+                                    CallFunc::create([&] { ran.push_back("same step"); }),
+                                    DelayTime::create(0.3f), CallFunc::create([&] { ran.push_back("later"); })));
+    old->scheduleOnce([&](float) { ran.push_back("timer of the same frame"); }, 0.2f, "late");
+    old->schedule([&](float) { ran.push_back("second request"); h.director().replaceScene(sceneWith(&intruder)); },
+                  0.2f, 0, 0.2f, "again");
+    h.advance(0.2);
+    ASSERT_EQ(ran, std::vector<std::string>{"leave"});
+    const int ticks = old->ticks;
+    const float angle = old->getRotation();
+
+    // Work the handler starts after its request is frozen too, on new nodes as well.
+    bool childRan = false;
+    auto child = Node::create();
+    child->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { childRan = true; })));
+    old->addChild(child);
+    old->schedule([&](float) { ran.push_back("scheduled after the request"); }, 0.f, "after");
+
+    h.advance(2.0);
+    EXPECT_EQ(ran, std::vector<std::string>{"leave"});
+    EXPECT_FALSE(childRan);
+    EXPECT_EQ(old->ticks, ticks);
+    EXPECT_EQ(old->getRotation(), angle);
+    EXPECT_EQ(h.scene(), fresh->getParent());
+    EXPECT_EQ(fresh->arrived, 1);
+    EXPECT_GT(fresh->ticks, 0);
+
+    // A second request while the first waits for the end of its frame: refused, said once.
+    NewLayer* third = nullptr;
+    fresh->runAction(CallFunc::create([&] {
+        h.director().replaceScene(sceneWith(&third));
+        h.director().replaceScene(sceneWith(&intruder));
+    }));
+    h.clearEvents();
+    h.frames(2);
+    EXPECT_EQ(h.scene(), third->getParent());
+    EXPECT_EQ(intruder->arrived, 0);
+    EXPECT_FALSE(intruder->isRunning());
+    const auto logs = h.events("log");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].str("text").find("refused"), std::string::npos) << logs[0].str("text");
 }
 
 TEST(SceneReplacement, ReplacingARunningTransitionEndsBothOfItsScenes) {

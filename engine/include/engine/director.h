@@ -37,7 +37,10 @@ public:
     // --- scenes
     void runWithScene(std::shared_ptr<Scene> scene);
     // Takes effect after the current frame's updates. A transition scene
-    // (transition.h) carries the new scene in.
+    // (transition.h) carries the new scene in. From the request on, the scene
+    // being left gets no input and is frozen (Node::freeze): it is still drawn,
+    // but nothing of its own runs. While a request waits for the end of the
+    // frame, a further one is refused with a log line: the first one wins.
     void replaceScene(std::shared_ptr<Scene> scene);
     Scene* getRunningScene() const { return running_.get(); }
     // The scene being brought in while a transition runs, else the running one.

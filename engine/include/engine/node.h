@@ -123,6 +123,11 @@ public:
     virtual void onExit();
     // Stops actions and schedules of the node and its subtree for good.
     virtual void cleanup();
+    // A scene on its way out: the subtree's actions, timers and updates stop
+    // at once (even later in the same frame) while it stays drawn; nodes added
+    // under it afterwards start frozen. There is no way back.
+    void freeze();
+    bool isFrozen() const { return frozen_; }
 
     // --- actions (they wait while the node is not running)
     Action* runAction(std::shared_ptr<Action> action);
@@ -189,6 +194,7 @@ private:
     mutable std::vector<std::shared_ptr<Node>> children_;
     mutable bool childrenDirty_ = false;
     bool running_ = false;
+    bool frozen_ = false;
     unsigned nextArrival_ = 0;
 };
 
