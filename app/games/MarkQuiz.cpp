@@ -171,7 +171,7 @@ bool MarkQuiz::init() {
     menu->setPosition(0, 0);
     addChild(menu);
 
-    gameCount_ = Engine::get().settings().getIntegerForKey(table_.countKey) + 1;
+    gameCount_ = counterPlusOne(table_.countKey);
     scheduleUpdate();
 
     audio()->playSfx(table_.tutorialVoice, 1.0f, false);

@@ -1,5 +1,8 @@
 #include "shell/StoredKeys.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "shell/_Helper.h"
@@ -11,9 +14,24 @@ std::string bermain(int gameButton) { return "bermain" + _Helper::ToString(gameB
 
 }  // namespace keys
 
+namespace {
+
+// Stored integers are 32 bits: a sum past either end stops there instead of wrapping.
+int saturatingAdd(int a, int b) {
+    const int64_t sum = int64_t{a} + b;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
+}
+
+}  // namespace
+
+int counterPlusOne(const std::string& key) {
+    return saturatingAdd(engine::Engine::get().settings().getIntegerForKey(key), 1);
+}
+
 void incrementCounter(const std::string& key) {
-    auto& store = engine::Engine::get().settings();
-    store.setIntegerForKey(key, store.getIntegerForKey(key) + 1);
+    engine::Engine::get().settings().setIntegerForKey(key, counterPlusOne(key));
 }
 
 void storeGameStatistics(const std::string& game, int score, int count) {
@@ -25,7 +43,7 @@ void storeGameStatistics(const std::string& game, int score, int count) {
 
     const int storedBest = store.getIntegerForKey(best);
     store.setIntegerForKey(best, score > storedBest ? score : storedBest);
-    store.setIntegerForKey(total, store.getIntegerForKey(total) + score);
+    store.setIntegerForKey(total, saturatingAdd(store.getIntegerForKey(total), score));
     store.setIntegerForKey(jml, count);
 
     const int t = store.getIntegerForKey(total);

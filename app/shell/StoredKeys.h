@@ -15,7 +15,9 @@ std::string bermain(int gameButton);
 
 }  // namespace keys
 
-// Read, add 1, write back; absent reads 0.
+// The stored counter + 1 (absent reads 0), staying at the largest integer once there.
+int counterPlusOne(const std::string& key);
+// Read, add 1, write back.
 void incrementCounter(const std::string& key);
 
 // End of a `Play2` / `Play3` game (`game` is "Play2" or "Play3"): best,

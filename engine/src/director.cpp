@@ -157,7 +157,11 @@ void Director::shutdownScenes() {
 
 // --- frame loop
 
-void Director::stopAnimation() { animating_ = false; }
+void Director::stopAnimation() {
+    animating_ = false;
+    // Going to the background: the system may end the process without a word.
+    if (Engine::exists()) Engine::get().settings().flush();
+}
 
 void Director::startAnimation() {
     if (!animating_) nextDtZero_ = true;
@@ -165,7 +169,11 @@ void Director::startAnimation() {
 }
 
 void Director::mainLoop(double dt, bool render) {
-    if (!animating_) return;
+    auto& eng = Engine::get();
+    if (!animating_) {
+        eng.settings().endFrame();
+        return;
+    }
     if (fixedStep_) {
         dt = interval_;
     } else if (nextDtZero_ || dt < 0) {
@@ -175,11 +183,12 @@ void Director::mainLoop(double dt, bool render) {
     total_ += dt;
     dt_ = static_cast<float>(dt);
 
-    auto& eng = Engine::get();
     eng.audio().update(dt);
     eng.scheduler().update(dt_);
     if (next_ || finishedIn_) setNextScene();
     if (render && eng.renderer().drawsPixels()) drawScene();
+    // Every stored value written in this frame is on disk before the next one.
+    eng.settings().endFrame();
 }
 
 void Director::drawScene() {

@@ -4,8 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <signal.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 #include "engine/log.h"
 
@@ -117,8 +122,73 @@ std::optional<std::string> FileUtils::readFile(const std::string& fullPath) {
     return out;
 }
 
-std::string FileUtils::temporaryPathFor(const std::string& fullPath) {
-    return fullPath + ".tmp";
+std::string FileUtils::temporaryPrefixFor(const std::string& fullPath) {
+    return fullPath + ".tmp-";
+}
+
+namespace {
+
+std::string baseNameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "<pid>-<anything>": the writer's process id, or -1 when the name holds none.
+long writerOf(const std::string& suffix) {
+    long pid = 0;
+    size_t i = 0;
+    for (; i < suffix.size() && suffix[i] >= '0' && suffix[i] <= '9' && pid < 100000000; ++i)
+        pid = pid * 10 + (suffix[i] - '0');
+    if (i == 0 || i >= suffix.size() || suffix[i] != '-' || pid <= 0) return -1;
+    return pid;
+}
+
+// Exclusive, and never through a link: whatever sits at the name, we do not write into it.
+int createNew(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+std::string uniqueSuffix() {
+    static std::atomic<unsigned> sequence{0};
+    static const unsigned salt = std::random_device{}();
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%ld-%08x%04x", static_cast<long>(::getpid()), salt,
+                  sequence.fetch_add(1) & 0xffffu);
+    return buf;
+}
+
+}  // namespace
+
+int FileUtils::removeTemporaryLeftovers(const std::string& fullPath) {
+    const std::string dir = directoryOf(fullPath);
+    const std::string base = baseNameOf(fullPath);
+    const std::string legacy = base + ".tmp";
+    const std::string prefix = base + ".tmp-";
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return 0;
+    std::vector<std::string> doomed;
+    while (auto* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == legacy) {
+            doomed.push_back(name);
+        } else if (name.compare(0, prefix.size(), prefix) == 0) {
+            // A writer still running (another instance on this folder) keeps its file.
+            const long pid = writerOf(name.substr(prefix.size()));
+            if (pid < 0 || pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+                doomed.push_back(name);
+        }
+    }
+    ::closedir(d);
+    int removed = 0;
+    for (const auto& name : doomed) {
+        const std::string full = joinPath(dir, name);
+        // unlink removes a link itself, never its target; an empty folder goes too.
+        if (::unlink(full.c_str()) == 0 || ::rmdir(full.c_str()) == 0)
+            ++removed;
+        else
+            logWarning("cannot remove the leftover %s: %s", full.c_str(), std::strerror(errno));
+    }
+    return removed;
 }
 
 std::string FileUtils::directoryOf(const std::string& path) {
@@ -144,13 +214,14 @@ void FileUtils::setBeforeRenameHookForTests(BeforeRenameHook hook) {
 }
 
 bool FileUtils::writeFileAtomically(const std::string& fullPath, const std::string& data) {
-    const std::string tmp = temporaryPathFor(fullPath);
-    // O_TRUNC: a temporary file left by a crash is simply written over.
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != ENOENT) {
-        // A leftover we may not open (read-only, say): remove it and try once more.
-        ::unlink(tmp.c_str());
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A fresh name for every write: two instances on one folder never share
+    // a temporary file, and nothing planted at a name is ever written through.
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        tmp = temporaryPrefixFor(fullPath) + uniqueSuffix();
+        fd = createNew(tmp);
+        if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
         logWarning("cannot write %s: %s", tmp.c_str(), std::strerror(errno));

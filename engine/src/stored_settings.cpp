@@ -22,12 +22,16 @@ bool pathExists(const std::string& path) {
 
 StoredSettings::StoredSettings(std::string filePath, Trace& trace)
     : path_(std::move(filePath)), trace_(trace) {
-    if (!path_.empty()) load();
+    if (path_.empty()) return;
+    FileUtils::removeTemporaryLeftovers(path_);
+    load();
 }
+
+StoredSettings::~StoredSettings() { flush(); }
 
 void StoredSettings::load() {
     // A fresh installation has no file yet: defaults, nothing to report.
-    // A "<file>.tmp" left by a crash before its rename is never looked at.
+    // A temporary file left by a crash before its rename is never looked at.
     if (!pathExists(path_)) return;
     const auto contents = FileUtils::readFile(path_);
     if (!contents) {
@@ -105,11 +109,18 @@ void StoredSettings::setDoubleForKey(const std::string& key, double value) {
 void StoredSettings::store(const std::string& key, Value v, const char* type, TraceValue shown) {
     values_[key] = std::move(v);
     dirty_ = true;
-    flush();
+    changed_ = true;
     trace_.emit("store", {{"key", key}, {"type", std::string(type)}, {"value", std::move(shown)}});
 }
 
+void StoredSettings::endFrame() {
+    // A write that failed is tried again with the next change (or an explicit
+    // flush), not on every frame with a warning each time.
+    if (changed_) flush();
+}
+
 bool StoredSettings::flush() {
+    changed_ = false;
     if (!dirty_) return true;
     if (path_.empty()) {
         dirty_ = false;

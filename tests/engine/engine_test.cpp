@@ -181,6 +181,7 @@ TEST(HarnessSettings, FolderIsFreshAndGoneAtTheEndUnlessGiven) {
         Harness h;
         dir = h.settingsDir();
         h.engine().settings().setIntegerForKey("bermain1", 3);
+        h.frames(1);
         EXPECT_TRUE(std::filesystem::exists(h.settingsFile()));
     }
     EXPECT_FALSE(std::filesystem::exists(dir));

@@ -48,9 +48,10 @@ public:
         return ::lstat(full.c_str(), &st) == 0;
     }
     // Names in the folder, sorted.
-    std::vector<std::string> list() const {
+    std::vector<std::string> list() const { return listOf(path_); }
+    static std::vector<std::string> listOf(const std::string& folder) {
         std::vector<std::string> names;
-        if (DIR* d = ::opendir(path_.c_str())) {
+        if (DIR* d = ::opendir(folder.c_str())) {
             while (auto* e = ::readdir(d)) {
                 const std::string n = e->d_name;
                 if (n != "." && n != "..") names.push_back(n);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "engine/scratch.h"
 #include "engine/stored_settings.h"
 #include "engine/trace.h"
+#include "support/harness.h"
 
 using engine::FileUtils;
 using engine::StoredSettings;
@@ -105,17 +107,23 @@ TEST(StoredSettings, EveryWriteIsReportedWithKeyTypeAndValue) {
     EXPECT_EQ(s.getIntegerForKey("bermain2"), 5);
 }
 
-TEST(StoredSettings, EachWriteLandsOnDiskAtOnceInAMissingFolder) {
+TEST(StoredSettings, AWriteIsOnlyInMemoryUntilCommittedThenLandsInAMissingFolder) {
     ScratchDir dir;
     const std::string file = dir.file("data/user/settings.plist");
     Trace trace;
     StoredSettings s(file, trace);
+    s.endFrame();
     EXPECT_FALSE(ScratchDir::exists(file));  // reading alone writes nothing
     s.setIntegerForKey("belajar1", 1);
-    // Another reader sees it without any flush or destruction.
+    EXPECT_EQ(s.getIntegerForKey("belajar1"), 1);
+    EXPECT_TRUE(s.hasUnsavedChanges());
+    s.endFrame();
+    EXPECT_FALSE(s.hasUnsavedChanges());
+    // Another reader sees it without the first one being destroyed.
     StoredSettings other(file, trace);
     EXPECT_EQ(other.getIntegerForKey("belajar1"), 1);
-    EXPECT_FALSE(ScratchDir::exists(FileUtils::temporaryPathFor(file)));
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"data"});
+    EXPECT_EQ(ScratchDir::listOf(dir.file("data/user")), std::vector<std::string>{"settings.plist"});
 }
 
 namespace {
@@ -141,23 +149,24 @@ TEST(StoredSettings, ACrashBetweenWriteAndRenameKeepsThePreviousValues) {
         FileUtils::setBeforeRenameHookForTests(&dieBeforeRename);
         StoredSettings s(file, trace);
         s.setIntegerForKey("bermain1", 99);
+        s.flush();
         ::_exit(1);  // not reached when the hook fires
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the write did not reach the point before the rename";
-    const std::string tmp = FileUtils::temporaryPathFor(file);
-    ASSERT_TRUE(ScratchDir::exists(tmp));
+    ASSERT_EQ(dir.list().size(), 2u) << "the dead writer left its temporary file";
 
     LogCapture log;
     StoredSettings after(file, trace);
     EXPECT_EQ(after.getIntegerForKey("bermain1"), 1);  // the leftover is not the settings
     EXPECT_TRUE(after.getBoolForKey("bgmusic_play"));
     EXPECT_TRUE(log.warnings().empty());
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"settings.plist"});  // cleared at start
 
-    after.setIntegerForKey("bermain2", 2);  // the leftover does not stand in the way
-    EXPECT_FALSE(ScratchDir::exists(tmp));
+    after.setIntegerForKey("bermain2", 2);
+    after.flush();
     StoredSettings reread(file, trace);
     EXPECT_EQ(reread.getIntegerForKey("bermain1"), 1);
     EXPECT_EQ(reread.getIntegerForKey("bermain2"), 2);
@@ -173,6 +182,7 @@ TEST(StoredSettings, AHalfWrittenLeftoverTemporaryFileIsIgnoredAndReplaced) {
     StoredSettings s(file, trace);
     EXPECT_EQ(s.getIntegerForKey("jml_Play2"), 4);
     s.setIntegerForKey("jml_Play2", 5);
+    s.flush();
     EXPECT_EQ(StoredSettings(file, trace).getIntegerForKey("jml_Play2"), 5);
     EXPECT_EQ(dir.list(), std::vector<std::string>{"settings.plist"});
 }
@@ -208,6 +218,7 @@ TEST_P(StoredSettingsBadFile, LoadsDefaultsWarnsAndKeepsTheBadCopyAside) {
 
     // New writes go to a fresh file; the bad copy stays as it was.
     s.setIntegerForKey("bermain2", 1);
+    s.flush();
     EXPECT_EQ(contentsOf(aside), bad);
     StoredSettings reread(file, trace);
     EXPECT_EQ(reread.getIntegerForKey("bermain2"), 1);
@@ -251,10 +262,144 @@ TEST(StoredSettings, AFailedWriteKeepsTheValueAndFlushRetriesIt) {
     StoredSettings s(file, trace);
     s.setIntegerForKey("bermain3", 3);
     EXPECT_EQ(s.getIntegerForKey("bermain3"), 3);
-    EXPECT_FALSE(log.warnings().empty());
+    s.endFrame();
+    const size_t warned = log.warnings().size();
+    ASSERT_GT(warned, 0u);
+    // Frames without new writes do not retry (and warn) again and again.
+    s.endFrame();
+    s.endFrame();
+    EXPECT_EQ(log.warnings().size(), warned);
+    EXPECT_TRUE(s.hasUnsavedChanges());
     EXPECT_FALSE(s.flush());
 
     ::unlink(dir.file("blocker").c_str());
     EXPECT_TRUE(s.flush());
     EXPECT_EQ(StoredSettings(file, trace).getIntegerForKey("bermain3"), 3);
+}
+
+namespace {
+int g_commits = 0;
+void countCommit(const std::string&) { ++g_commits; }
+}  // namespace
+
+// The end of a quiz game stores several values in one frame: one file
+// replacement for all of them, on disk before the next frame begins.
+TEST(StoredSettings, TheWritesOfOneFrameAreCommittedTogetherByItsEnd) {
+    g_commits = 0;
+    FileUtils::setBeforeRenameHookForTests(&countCommit);
+    {
+        test::Harness h;
+        auto& store = h.engine().settings();
+        const std::string file = h.settingsFile();
+        store.setIntegerForKey("tertinggi_Play2", 7);
+        store.setIntegerForKey("total_Play2", 7);
+        store.setIntegerForKey("jml_Play2", 2);
+        store.setDoubleForKey("rata2_Play2", 3.0);
+        EXPECT_EQ(g_commits, 0);
+        h.frames(1);
+        EXPECT_EQ(g_commits, 1);
+        {
+            Trace other;
+            StoredSettings disk(file, other);
+            EXPECT_EQ(disk.getIntegerForKey("jml_Play2"), 2);
+            EXPECT_EQ(disk.getDoubleForKey("rata2_Play2"), 3.0);
+        }
+        h.frames(30);
+        EXPECT_EQ(g_commits, 1) << "frames without writes write nothing";
+
+        // Going to the background commits at once, before any further frame.
+        store.setBoolForKey("bgmusic_play", false);
+        h.background();
+        EXPECT_EQ(g_commits, 2);
+        Trace other;
+        EXPECT_FALSE(StoredSettings(file, other).getBoolForKey("bgmusic_play", true));
+        // Written while in the background (no frames run): still committed by the loop's turn.
+        store.setIntegerForKey("bermain4", 1);
+        h.frames(1);
+        EXPECT_EQ(g_commits, 3);
+        h.foreground();
+    }
+    FileUtils::setBeforeRenameHookForTests(nullptr);
+}
+
+// Two instances on one data folder: every write of each succeeds and the
+// file on disk is always one whole settings file, never a mix or a fragment.
+TEST(StoredSettings, TwoWritersOnOneFolderNeverFailOrCorruptTheFile) {
+    ScratchDir dir;
+    const std::string file = dir.file("settings.plist");
+    Trace trace;
+    { StoredSettings(file, trace).setIntegerForKey("start", 1); }
+    constexpr int kWrites = 150;
+    pid_t children[2];
+    for (int w = 0; w < 2; ++w) {
+        children[w] = ::fork();
+        ASSERT_GE(children[w], 0);
+        if (children[w] == 0) {
+            Trace t;
+            StoredSettings s(file, t);
+            bool ok = true;
+            for (int i = 1; i <= kWrites; ++i) {
+                s.setIntegerForKey("writer" + std::to_string(w), i);
+                ok = s.flush() && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+    }
+    int reads = 0, bad = 0;
+    for (;;) {
+        int status = 0;
+        const bool running = ::waitpid(children[0], &status, WNOHANG) == 0 || ::waitpid(children[1], &status, WNOHANG) == 0;
+        const auto text = FileUtils::readFile(file);
+        if (!text || !engine::parsePlist(*text)) ++bad;
+        ++reads;
+        if (!running) break;
+    }
+    for (pid_t c : children) {
+        int status = 0;
+        if (::waitpid(c, &status, 0) == c) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write of one instance failed";
+        }
+    }
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads while both wrote";
+    StoredSettings after(file, trace);
+    EXPECT_EQ(after.getIntegerForKey("start"), 1);
+    // Each instance's last commit holds its own final value.
+    const int last0 = after.getIntegerForKey("writer0"), last1 = after.getIntegerForKey("writer1");
+    EXPECT_TRUE(last0 == kWrites || last1 == kWrites) << last0 << " " << last1;
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"settings.plist"});
+}
+
+// Whatever sits at a temporary name from an earlier run (a link to another
+// file, a folder) is removed at start without touching what a link points
+// to; a running instance's temporary file is left alone.
+TEST(StoredSettings, LeftoversAtTemporaryNamesAreRemovedAndLinksNeverFollowed) {
+    ScratchDir dir;
+    const std::string file = dir.file("settings.plist");
+    const std::string victim = dir.put("victim.txt", "keep me");
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string prefix = FileUtils::temporaryPrefixFor(file);
+    const std::string deadLink = prefix + std::to_string(gone) + "-1";
+    const std::string liveOne = prefix + std::to_string(::getppid()) + "-1";
+    ASSERT_EQ(::symlink(victim.c_str(), (file + ".tmp").c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), deadLink.c_str()), 0);
+    ASSERT_EQ(::mkdir((prefix + std::to_string(gone) + "-2").c_str(), 0755), 0);
+    dir.put("settings.plist.tmp-" + std::to_string(::getppid()) + "-1", "another instance is writing");
+
+    Trace trace;
+    LogCapture log;
+    {
+        StoredSettings s(file, trace);
+        for (int i = 0; i < 20; ++i) {
+            s.setIntegerForKey("bermain1", i);
+            EXPECT_TRUE(s.flush());
+        }
+    }
+    EXPECT_TRUE(log.warnings().empty()) << log.warnings()[0];
+    EXPECT_EQ(contentsOf(victim), "keep me");
+    EXPECT_EQ(StoredSettings(file, trace).getIntegerForKey("bermain1"), 19);
+    const std::vector<std::string> expected{"settings.plist", liveOne.substr(dir.path().size() + 1), "victim.txt"};
+    EXPECT_EQ(dir.list(), expected);
 }

@@ -28,12 +28,15 @@ public:
 
     // Reads any file by full path; nullopt when it cannot be read.
     static std::optional<std::string> readFile(const std::string& fullPath);
-    // Writes crash-safely: a temporary file in the same folder, fsync, rename
+    // Writes crash-safely: a temporary file in the same folder under a name
+    // of its own (created exclusively, never through a link), fsync, rename
     // over the old one, fsync of the folder. False (with a warning) on failure.
     static bool writeFileAtomically(const std::string& fullPath, const std::string& data);
-    // The temporary file writeFileAtomically uses for `fullPath` ("<file>.tmp").
-    // A leftover from a crash is never read and is replaced by the next write.
-    static std::string temporaryPathFor(const std::string& fullPath);
+    // Temporary files of `fullPath` are named this prefix + "<pid>-<unique>".
+    static std::string temporaryPrefixFor(const std::string& fullPath);
+    // Removes temporary files of `fullPath` left by writers no longer running
+    // (and the older fixed name "<file>.tmp"); returns how many went.
+    static int removeTemporaryLeftovers(const std::string& fullPath);
     // Creates `dir` and its missing parents; true when it exists afterwards.
     static bool createDirectories(const std::string& dir);
     // Folder part of a path ("a/b/c.png" -> "a/b", "c.png" -> "").

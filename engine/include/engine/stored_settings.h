@@ -1,6 +1,6 @@
 // Stored settings: integer, boolean and double values by text key, kept in
-// one property-list file that survives crashes (atomic replace on every
-// write). An unreadable or corrupt file gives the defaults and a warning; the
+// one property-list file that survives crashes (atomic replace). The writes
+// of one frame are committed together at its end. An unreadable or corrupt file gives the defaults and a warning; the
 // bad file is moved aside (".bad-<n>"), never overwritten in place.
 #pragma once
 
@@ -16,18 +16,26 @@ public:
     // `filePath` "" keeps everything in memory (nothing persists). The folder
     // is created on the first write if missing.
     StoredSettings(std::string filePath, Trace& trace);
+    ~StoredSettings();  // commits what is not yet on disk
+    StoredSettings(const StoredSettings&) = delete;
+    StoredSettings& operator=(const StoredSettings&) = delete;
 
     // Absent keys, and values stored with another type, read as the default.
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
     bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
     double getDoubleForKey(const std::string& key, double defaultValue = 0.0) const;
-    // Each writes the whole file at once and emits a "store" trace event.
+    // Each changes the value at once and emits a "store" trace event; the
+    // file follows at the end of the frame (endFrame) or on flush.
     void setIntegerForKey(const std::string& key, int value);
     void setBoolForKey(const std::string& key, bool value);
     void setDoubleForKey(const std::string& key, double value);
 
-    // Writes are persisted at once; this only retries a write that failed.
+    // Commits every change since the last commit in one atomic replacement;
+    // true when nothing is left unsaved. Called on background and at exit.
     bool flush();
+    // The frame loop's end: commits the frame's changes, if any.
+    void endFrame();
+    bool hasUnsavedChanges() const { return dirty_; }
     const std::string& filePath() const { return path_; }
 
 private:
@@ -37,7 +45,8 @@ private:
     std::string path_;
     Trace& trace_;
     ValueMap values_;
-    bool dirty_ = false;
+    bool dirty_ = false;    // values_ differs from the file
+    bool changed_ = false;  // a write since the last commit attempt
     bool persist_ = true;  // false when a bad file could not be kept aside
 };
 

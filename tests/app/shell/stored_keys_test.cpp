@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/engine.h"
@@ -58,6 +59,29 @@ TEST(GameStatistics, AZeroCountGivesAZeroAverageInsteadOfACrash) {
     test::Harness h;
     storeGameStatistics("Play2", 10, 0);
     EXPECT_DOUBLE_EQ(h.engine().settings().getDoubleForKey("rata2_Play2"), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoredKeys, CountersAndTotalsAtTheLargestIntegerStayThere) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    test::Harness h;
+    auto& store = h.engine().settings();
+    store.setIntegerForKey("bermain1", kMax);
+    store.setIntegerForKey("belajar2", kMax - 1);
+    store.setIntegerForKey("total_Play2", kMax - 3);
+    incrementCounter(keys::bermain(1));
+    incrementCounter(keys::belajar(2));
+    incrementCounter(keys::belajar(2));
+    storeGameStatistics("Play2", 7, kMax);
+    EXPECT_EQ(store.getIntegerForKey("bermain1"), kMax);
+    EXPECT_EQ(store.getIntegerForKey("belajar2"), kMax);
+    EXPECT_EQ(store.getIntegerForKey("total_Play2"), kMax);
+    EXPECT_DOUBLE_EQ(store.getDoubleForKey("rata2_Play2"), 1.0);
+    EXPECT_EQ(counterPlusOne("bermain1"), kMax);
+    EXPECT_EQ(counterPlusOne("never_written"), 1);
 }
 
 }  // namespace
