@@ -143,7 +143,12 @@ void Sprite::drawPicture(const DrawContext& ctx, const Texture& texture, const R
         toPixels = toPixels * m;
     }
     toPixels = toPixels * AffineTransform::translation(left, top - local.height);
-    ctx.renderer.drawTexture(texture, src, local, toPixels, Color4B{ctx.parentColor, ctx.parentOpacity}, blend);
+    const Color4B modulate{ctx.parentColor, ctx.parentOpacity};
+    // Blending an opaque picture shown as it is changes no pixel, and costs a
+    // full-screen background most of its frame on a software renderer.
+    if (blend == BlendMode::Alpha && texture.isOpaque() && modulate == Color4B{255, 255, 255, 255})
+        blend = BlendMode::Opaque;
+    ctx.renderer.drawTexture(texture, src, local, toPixels, modulate, blend);
 }
 
 }  // namespace engine

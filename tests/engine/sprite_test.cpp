@@ -270,3 +270,39 @@ TEST(Scale9Sprite, AMissingPictureGivesAnEmptyPanel) {
     EXPECT_TRUE(drawCalls(*p).empty());
     EXPECT_EQ(lmtest::warnings(h).size(), 1u);
 }
+
+// An opaque picture shown as it is goes to the renderer unblended; tinted,
+// faded (by itself or by a parent) or with a blend of its own it keeps it.
+TEST(Sprite, AnOpaquePictureIsDrawnUnblendedOnlyWhileShownAsItIs) {
+    Harness h;
+    auto opaque = std::make_shared<Texture>(40, 20, "opaque");
+    opaque->setOpaque(true);
+    auto translucent = std::make_shared<Texture>(40, 20, "translucent");
+    struct Case {
+        const char* name;
+        TexturePtr texture;
+        uint8_t parentOpacity, opacity;
+        Color3B color;
+        BlendMode own;
+        BlendMode drawn;
+    } cases[] = {
+        {"opaque, as it is", opaque, 255, 255, Color3B::WHITE, BlendMode::Alpha, BlendMode::Opaque},
+        {"opaque, faded to half", opaque, 255, 128, Color3B::WHITE, BlendMode::Alpha, BlendMode::Alpha},
+        {"opaque, parent faded", opaque, 254, 255, Color3B::WHITE, BlendMode::Alpha, BlendMode::Alpha},
+        {"opaque, tinted", opaque, 255, 255, Color3B{255, 255, 0}, BlendMode::Alpha, BlendMode::Alpha},
+        {"opaque, additive", opaque, 255, 255, Color3B::WHITE, BlendMode::Additive, BlendMode::Additive},
+        {"has translucent pixels", translucent, 255, 255, Color3B::WHITE, BlendMode::Alpha, BlendMode::Alpha},
+    };
+    for (const Case& c : cases) {
+        auto parent = Node::create();
+        parent->setOpacity(c.parentOpacity);
+        auto s = Sprite::createWithTexture(c.texture);
+        s->setOpacity(c.opacity);
+        s->setColor(c.color);
+        s->setBlendMode(c.own);
+        parent->addChild(s);
+        auto calls = drawCalls(*parent);
+        ASSERT_EQ(calls.size(), 1u) << c.name;
+        EXPECT_EQ(calls[0].blend, c.drawn) << c.name;
+    }
+}

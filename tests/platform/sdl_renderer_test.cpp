@@ -283,3 +283,73 @@ TEST_F(SdlRendererTest, RenderTargetHoldsWhatWasDrawnIntoIt) {
         EXPECT_TRUE(near(right, {0, 0, 0, 255})) << show(right);
     }
 }
+
+// Opacity is found when the picture becomes a texture: one pixel below full
+// opacity, a colour key or a translucent palette entry keeps it blended.
+TEST_F(SdlRendererTest, APictureIsOpaqueOnlyWhenEveryPixelIs) {
+    struct Case {
+        const char* name;
+        SDL_Surface* surface;
+        bool opaque;
+    };
+    auto rgba = [](Uint8 cornerAlpha) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 10, 200, 30, 255));
+        SDL_Rect last{29, 19, 1, 1};
+        SDL_FillRect(s, &last, SDL_MapRGBA(s->format, 10, 200, 30, cornerAlpha));
+        return s;
+    };
+    auto paletted = [](Uint8 alpha, bool key) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 8, SDL_PIXELFORMAT_INDEX8);
+        SDL_Color colours[2] = {{200, 0, 0, 255}, {0, 0, 200, alpha}};
+        SDL_SetPaletteColors(s->format->palette, colours, 0, 2);
+        SDL_FillRect(s, nullptr, 1);
+        if (key) SDL_SetColorKey(s, SDL_TRUE, 0);
+        return s;
+    };
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 1, 2, 3));
+    Case cases[] = {
+        {"all pixels at full opacity", rgba(255), true},
+        {"the last pixel at 254", rgba(254), false},
+        {"the last pixel clear", rgba(0), false},
+        {"no alpha channel", rgb, true},
+        {"opaque palette", paletted(255, false), true},
+        {"palette entry in use is translucent", paletted(128, false), false},
+        {"colour key", paletted(255, true), false},
+    };
+    for (const Case& c : cases) {
+        auto tex = renderer_->createTexture(c.surface, c.name);
+        SDL_FreeSurface(c.surface);
+        ASSERT_TRUE(tex) << c.name;
+        EXPECT_EQ(tex->isOpaque(), c.opaque) << c.name;
+    }
+}
+
+// Unblended drawing covers only the picture's own pixels on every path: the
+// corners of a turned or sheared picture's bounds keep what was below.
+TEST_F(SdlRendererTest, AnOpaquePictureDrawnUnblendedLeavesItsSurroundingsAlone) {
+    auto tex = solid(40, 40, {200, 40, 40, 255});
+    ASSERT_TRUE(tex->isOpaque());
+    struct Case {
+        const char* name;
+        AffineTransform m;
+    } cases[] = {
+        {"turned", toFrame() * nodeTransform({160, 120}, 45.f, 1.f, 1.f, {40, 40})},
+        {"sheared", toFrame() * AffineTransform{1, 0, 0.8f, 1, 0, 0} *
+                        nodeTransform({160, 120}, 0.f, 1.f, 1.f, {40, 40})},
+    };
+    for (const Case& c : cases) {
+        renderer_->keepNextFrame();
+        renderer_->beginFrame(Color4B{0, 0, 90, 255});
+        renderer_->drawTexture(*tex, Rect{0, 0, 40, 40}, {40, 40}, c.m, Color4B{255, 255, 255, 255},
+                               BlendMode::Opaque);
+        renderer_->endFrame();
+        readBack();
+        const Vec2 centre = c.m.apply({20, 20});
+        EXPECT_TRUE(near(at(centre.x, centre.y), {200, 40, 40, 255})) << c.name << show(at(centre.x, centre.y));
+        const Rect bounds = c.m.applyToRect({0, 0, 40, 40});
+        const Rgba corner = at(bounds.minX() + 2, bounds.minY() + 2);
+        EXPECT_TRUE(near(corner, {0, 0, 90, 255})) << c.name << ": corner " << show(corner);
+    }
+}

@@ -26,11 +26,16 @@ public:
     Size size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
     // Resource path it was loaded from; empty for rasterised text and render targets.
     const std::string& path() const { return path_; }
+    // True when no pixel is below full opacity (found when it is decoded): it
+    // may then be drawn without blending while it is shown untinted and opaque.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
 
 private:
     int width_;
     int height_;
     std::string path_;
+    bool opaque_ = false;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 

@@ -24,6 +24,37 @@ float roundPx(float v) { return std::floor(v + 0.5f); }
 
 SDL_Color sdlColor(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
+// Whether every pixel of `s` is at full opacity.
+bool fullyOpaque(SDL_Surface* s) {
+    if (SDL_HasColorKey(s)) return false;
+    const SDL_PixelFormat* f = s->format;
+    if (!f->palette && f->Amask == 0) return true;  // no alpha at all
+    SDL_Surface* c = s;
+    if (f->BytesPerPixel != 4 || f->Amask == 0) {
+        // Palettes (with their own alpha) and narrow formats: look at them as 32 bits.
+        c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!c) return false;
+    }
+    bool opaque = true;
+    const Uint32 amask = c->format->Amask;
+    if (SDL_LockSurface(c) == 0) {
+        for (int y = 0; y < c->h && opaque; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(c->pixels) + y * c->pitch);
+            for (int x = 0; x < c->w; ++x) {
+                if ((row[x] & amask) != amask) {
+                    opaque = false;
+                    break;
+                }
+            }
+        }
+        SDL_UnlockSurface(c);
+    } else {
+        opaque = false;
+    }
+    if (c != s) SDL_FreeSurface(c);
+    return opaque;
+}
+
 }  // namespace
 
 SdlTexture::SdlTexture(std::shared_ptr<SdlRenderContext> context, SDL_Texture* handle, int width, int height,
@@ -91,7 +122,9 @@ TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, std::string path) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     // Nearest keeps the software renderer fast and its pixels exact.
     SDL_SetTextureScaleMode(t, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    return std::make_shared<SdlTexture>(context_, t, surface->w, surface->h, std::move(path));
+    auto tex = std::make_shared<SdlTexture>(context_, t, surface->w, surface->h, std::move(path));
+    tex->setOpaque(fullyOpaque(surface));
+    return tex;
 }
 
 TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
