@@ -185,7 +185,11 @@ void Director::mainLoop(double dt, bool render) {
 
     eng.audio().update(dt);
     eng.scheduler().update(dt_);
-    if (next_ || finishedIn_) setNextScene();
+    if (next_ || finishedIn_) {
+        setNextScene();
+        // The scene that left is gone by now, and with it the last holder of its own pictures.
+        eng.releaseUnusedResources();
+    }
     if (render && eng.renderer().drawsPixels()) drawScene();
     // Every stored value written in this frame is on disk before the next one.
     eng.settings().endFrame();

@@ -84,6 +84,8 @@ void Engine::callHost(const std::string& method, const std::string& signature, c
     host_->callStaticVoid(method, signature, args);
 }
 
+void Engine::releaseUnusedResources() { textures_->removeUnusedTextures(); }
+
 void Engine::requestExit() {
     exitRequested_ = true;
     trace_.emit("exit");

@@ -58,6 +58,7 @@ bool syncDirectory(const std::string& dir) {
 
 void FileUtils::setSearchPaths(std::vector<std::string> paths) {
     searchPaths_ = std::move(paths);
+    ++searchPathsVersion_;
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
@@ -65,6 +66,7 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
         searchPaths_.insert(searchPaths_.begin(), path);
     else
         searchPaths_.push_back(path);
+    ++searchPathsVersion_;
 }
 
 std::string FileUtils::findFile(const std::string& path) const {

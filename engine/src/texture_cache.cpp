@@ -5,9 +5,29 @@
 
 namespace engine {
 
+void TextureCache::forgetNamesIfPathsChanged() {
+    if (pathsVersion_ == files_.searchPathsVersion()) return;
+    // Other search paths may resolve the same name to another file.
+    names_.clear();
+    missing_.clear();
+    pathsVersion_ = files_.searchPathsVersion();
+}
+
 TexturePtr TextureCache::addImage(const std::string& path) {
+    forgetNamesIfPathsChanged();
+    // Scenes ask for the same names again and again: answer those before
+    // searching the folders, which costs a stat() a folder.
+    if (auto n = names_.find(path); n != names_.end()) {
+        if (auto it = cache_.find(n->second); it != cache_.end()) return it->second;
+        if (failed_.count(n->second)) return nullptr;
+    }
+    if (missing_.count(path)) return nullptr;
     const std::string full = files_.fullPathForFilename(path);  // warns once when missing
-    if (full.empty()) return nullptr;
+    if (full.empty()) {
+        missing_.insert(path);
+        return nullptr;
+    }
+    names_[path] = full;
     if (auto it = cache_.find(full); it != cache_.end()) return it->second;
     // A file that would not decode is not tried again every frame.
     if (failed_.count(full)) return nullptr;
@@ -22,10 +42,50 @@ TexturePtr TextureCache::addImage(const std::string& path) {
 }
 
 TexturePtr TextureCache::getTextureForKey(const std::string& path) const {
+    if (pathsVersion_ == files_.searchPathsVersion()) {
+        if (auto n = names_.find(path); n != names_.end()) {
+            auto it = cache_.find(n->second);
+            return it == cache_.end() ? nullptr : it->second;
+        }
+    }
     const std::string full = files_.findFile(path);
     if (full.empty()) return nullptr;
     auto it = cache_.find(full);
     return it == cache_.end() ? nullptr : it->second;
+}
+
+size_t TextureCache::removeUnusedTextures() {
+    size_t removed = 0;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.use_count() == 1) {
+            it = cache_.erase(it);
+            ++removed;
+        } else {
+            ++it;
+        }
+    }
+    if (removed == 0) return 0;
+    for (auto it = names_.begin(); it != names_.end();) {
+        if (!cache_.count(it->second) && !failed_.count(it->second))
+            it = names_.erase(it);
+        else
+            ++it;
+    }
+    return removed;
+}
+
+void TextureCache::removeAllTextures() {
+    cache_.clear();
+    failed_.clear();
+    names_.clear();
+    missing_.clear();
+}
+
+size_t TextureCache::pixelBytes() const {
+    size_t bytes = 0;
+    for (const auto& [full, tex] : cache_)
+        bytes += static_cast<size_t>(tex->width()) * static_cast<size_t>(tex->height()) * 4;
+    return bytes;
 }
 
 }  // namespace engine

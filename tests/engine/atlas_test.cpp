@@ -178,3 +178,46 @@ INSTANTIATE_TEST_SUITE_P(
                            "</dict>"),
                      "needs integer"}),
     [](const testing::TestParamInfo<BadAtlasCase>& p) { return std::string(p.param.name); });
+
+// A name asked for before is answered from the cache alone: the file may even
+// be gone from the disk. New search paths start the names over.
+TEST_F(Atlas, ANameAskedForAgainIsAnsweredWithoutTheDisk) {
+    const std::string file = dir_.put("menu/bg.png", "64 32");
+    const auto first = textures_.addImage("menu/bg.png");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    EXPECT_EQ(textures_.addImage("menu/bg.png"), first);
+    EXPECT_EQ(textures_.getTextureForKey("menu/bg.png"), first);
+    EXPECT_EQ(renderer_.decodes[file], 1);
+
+    ScratchDir other;
+    other.put("menu/bg.png", "16 16");
+    files_.setSearchPaths({other.path()});
+    const auto second = textures_.addImage("menu/bg.png");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->width(), 16) << "the old folder's answer stuck after the paths changed";
+}
+
+// Releasing keeps every picture something still holds (a sprite, an atlas's
+// frames) as the very same texture, and drops the rest; a dropped one asked
+// for again is decoded afresh, never answered with a stale entry.
+TEST_F(Atlas, ReleasingKeepsWhatIsStillHeldAndDropsTheRest) {
+    dir_.put("menu/bg.png", "64 64");
+    dir_.put("menu/left.png", "8 8");
+    dir_.put("lagu/subtitle.png", "512 256");
+    dir_.put("lagu/subtitle.plist", atlas("subtitle.png", frameXml("line1.png", 0, 0, 512, 40)));
+    ASSERT_TRUE(frames_.addSpriteFramesWithFile("lagu/subtitle.plist"));
+    const auto held = textures_.addImage("menu/bg.png");
+    textures_.addImage("menu/left.png");
+    ASSERT_EQ(textures_.count(), 3u);
+    EXPECT_EQ(textures_.pixelBytes(), size_t{(64 * 64 + 8 * 8 + 512 * 256) * 4});
+
+    EXPECT_EQ(textures_.removeUnusedTextures(), 1u);
+    EXPECT_EQ(textures_.count(), 2u);
+    EXPECT_EQ(textures_.addImage("menu/bg.png"), held);
+    EXPECT_EQ(textures_.getTextureForKey("lagu/subtitle.png"), frames_.getSpriteFrameByName("line1.png")->texture);
+    EXPECT_FALSE(textures_.getTextureForKey("menu/left.png"));
+    EXPECT_TRUE(textures_.addImage("menu/left.png"));
+    EXPECT_EQ(renderer_.decodes[dir_.file("menu/left.png")], 2);
+    EXPECT_EQ(renderer_.decodes[dir_.file("menu/bg.png")], 1);
+}

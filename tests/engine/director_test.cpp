@@ -12,6 +12,8 @@
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/layer.h"
+#include "engine/sprite.h"
+#include "engine/texture_cache.h"
 #include "engine/transition.h"
 #include "support/harness.h"
 
@@ -502,4 +504,39 @@ TEST(FrameLoop, EndAsksThePlatformToExitWithATraceEvent) {
     h.director().end();
     EXPECT_TRUE(h.engine().exitRequested());
     EXPECT_EQ(h.events("exit").size(), 1u);
+}
+
+// Pictures follow the scene: once a scene has left (at once or at the end of
+// its transition), the pictures only it showed are let go, while one both
+// scenes show stays the very same texture, never decoded twice.
+TEST(SceneReplacement, PicturesOnlyTheLeftSceneShowedAreLetGo) {
+    constexpr const char* kOnlyOld = "widgets/red40x20.png";
+    constexpr const char* kShared = "widgets/panel90x60.png";
+    constexpr const char* kOnlyNew = "widgets/dot8.png";
+    for (const bool withTransition : {false, true}) {
+        Harness h;
+        auto sceneShowing = [](std::vector<const char*> pictures) {
+            auto scene = Scene::create();
+            for (const char* p : pictures) scene->addChild(Sprite::create(p));
+            return scene;
+        };
+        h.run(sceneShowing({kOnlyOld, kShared}));
+        h.frames(1);
+        TextureCache& cache = h.engine().textures();
+        const TexturePtr shared = cache.getTextureForKey(kShared);
+        ASSERT_TRUE(shared);
+        ASSERT_TRUE(cache.getTextureForKey(kOnlyOld));
+
+        auto next = sceneShowing({kShared, kOnlyNew});
+        h.director().replaceScene(withTransition ? std::shared_ptr<Scene>(TransitionFade::create(0.5f, next)) : next);
+        next.reset();
+        h.frames(1);
+        if (withTransition) {
+            EXPECT_TRUE(cache.getTextureForKey(kOnlyOld)) << "let go while the old scene is still shown";
+            h.advance(0.5);
+        }
+        EXPECT_FALSE(cache.getTextureForKey(kOnlyOld)) << (withTransition ? "after a fade" : "at once");
+        EXPECT_EQ(cache.getTextureForKey(kShared), shared);
+        EXPECT_TRUE(cache.getTextureForKey(kOnlyNew));
+    }
 }

@@ -77,6 +77,10 @@ public:
     void requestExit();
     bool exitRequested() const { return exitRequested_; }
 
+    // After a scene has left: lets go of the pictures and sounds that nothing
+    // shown or playing uses any more. The director calls it.
+    void releaseUnusedResources();
+
 private:
     Trace trace_;
     Random random_;

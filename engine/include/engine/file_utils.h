@@ -15,6 +15,9 @@ public:
     void setSearchPaths(std::vector<std::string> paths);
     void addSearchPath(const std::string& path, bool front = false);
     const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+    // Moves on at every change of the search paths, so that a cache of
+    // resolved names knows when to start over.
+    unsigned searchPathsVersion() const { return searchPathsVersion_; }
 
     // Full path of an existing resource, or "" (with one warning) when none.
     // An absolute path is returned as it is if the file exists.
@@ -50,6 +53,7 @@ public:
 private:
     void warnMissing(const std::string& path);
     std::vector<std::string> searchPaths_;
+    unsigned searchPathsVersion_ = 0;
     std::set<std::string> warned_;
 };
 

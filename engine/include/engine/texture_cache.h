@@ -1,7 +1,8 @@
 // Texture cache: each picture file is decoded once and shared, whatever
-// resource path led to it.
+// resource path led to it, and kept while something shows it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,19 +17,27 @@ class TextureCache {
 public:
     TextureCache(Renderer& renderer, FileUtils& files) : renderer_(renderer), files_(files) {}
     // `path` is a resource path. Null (with one warning) when missing or undecodable.
+    // A name asked for before is answered without going to the disk.
     TexturePtr addImage(const std::string& path);
     TexturePtr getTextureForKey(const std::string& path) const;
-    void removeAllTextures() {
-        cache_.clear();
-        failed_.clear();
-    }
+    // Drops the pictures that nothing but the cache holds any more (those of a
+    // scene that has left); returns how many.
+    size_t removeUnusedTextures();
+    void removeAllTextures();
     size_t count() const { return cache_.size(); }  // files decoded and kept
+    // Pixel memory of the kept pictures at four bytes a pixel.
+    size_t pixelBytes() const;
 
 private:
+    void forgetNamesIfPathsChanged();
+
     Renderer& renderer_;
     FileUtils& files_;
-    std::unordered_map<std::string, TexturePtr> cache_;  // by full path
-    std::unordered_set<std::string> failed_;             // full paths that would not decode
+    std::unordered_map<std::string, TexturePtr> cache_;   // by full path
+    std::unordered_set<std::string> failed_;              // full paths that would not decode
+    std::unordered_map<std::string, std::string> names_;  // requested name -> full path
+    std::unordered_set<std::string> missing_;             // requested names found nowhere
+    unsigned pathsVersion_ = 0;
 };
 
 }  // namespace engine
