@@ -3,14 +3,29 @@
 #include <string>
 #include <vector>
 
+#include "desktop/resource_root.h"
 #include "sdl/desktop_runner.h"
 #include "shell/DesktopHost.h"
 #include "shell/GameApp.h"
 
+namespace {
+
+// One file of every folder the app reads, and all it needs to launch: a tree
+// without them would start as a window of empty nodes.
+const std::vector<std::string> kLaunchResources = {
+    "config.plist",          "data.plist",           "fonts/po.ttf",
+    "fonts/trado.ttf",       "fonts/Marker Felt.ttf", "fonts/Doctor Soos Bold 2.1.ttf",
+    "wrenharbor.png",        "lentera.csb",          "menu/bg.png",
+    "stage/bgStage.png",     "gameplay/hijaiyah/1.png", "gameplay/hijaiyah/28.png",
+    "belajar/harakat/line.png", "sound/wrenharbor.mp3", "sound/theme.mp3",
+    "sound/touch.mp3",       "sound/hijaiyah/28.mp3",
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     engine::DesktopOptions options;
     options.appName = GameApp::kWindowName;
-    options.resources = LM_DEFAULT_RESOURCES;
     std::string error;
     switch (engine::parseDesktopArgs(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
         case engine::ParseOutcome::Help:
@@ -23,6 +38,21 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", options.appName.c_str(), error.c_str());
             return 2;
         case engine::ParseOutcome::Run: break;
+    }
+    if (!options.engineTestScene) {
+        const engine::ResourceRoot root = engine::findResourceRoot(
+            {options.resources, options.appName, engine::executablePath(), LM_BUILD_OUTPUT_DIR, LM_BUILD_RESOURCES});
+        if (root.dir.empty()) {
+            std::fprintf(stderr, "%s: %s\n", options.appName.c_str(), root.error.c_str());
+            return 2;
+        }
+        const std::string missing = engine::firstMissingResource(root.dir, kLaunchResources);
+        if (!missing.empty()) {
+            std::fprintf(stderr, "%s: the resource tree %s is incomplete (no %s)\n", options.appName.c_str(),
+                         root.dir.c_str(), missing.c_str());
+            return 2;
+        }
+        options.resources = root.dir;
     }
     engine::DesktopHooks hooks;
     hooks.makeApp = [] { return std::make_unique<GameApp>(); };

@@ -79,7 +79,8 @@ std::string desktopUsage(const std::string& program) {
            "  --data-dir DIR         stored settings (default $XDG_DATA_HOME or ~/.local/share, under " +
            program +
            ")\n"
-           "  --resources DIR        resource tree\n"
+           "  --resources DIR        resource tree (default: share/" + program +
+           " beside the executable's bin folder)\n"
            "  --headless             no window, no sound device; frames of exactly 1/60 s\n"
            "  --script FILE|-        commands to play (- = standard input, as lines arrive)\n"
            "  --trace FILE|-         engine events as JSON lines\n"
