@@ -6,7 +6,8 @@ assets/data) is a family, its output path formatted with each row. Parameters
 and templates may use ${name} for palette colours and other parameters, and a
 parameter "@icons/x.svg" pulls in that file.
 
-Kinds: "svg" renders as is; "letter" centres the ink in the box;
+Kinds: "svg" renders as is; "svg-source" writes the filled-in SVG itself
+(a scalable picture for the desktop, such as the app's icon); "letter" centres the ink in the box;
 "mark" keeps only the mark of a "base+mark" text (the base glyph is rendered
 alone and cut away) and crops it around its ink; with "double": "dx,dy" the
 mark is drawn twice, the copy moved by that many pixels (tanwin from two
@@ -242,9 +243,13 @@ def build(job, tmp):
     what = "%s from %s" % (job["out"], os.path.relpath(job["sources"][0], os.path.dirname(job["spec"]["art"])))
     kind = job["kind"]
     try:
-        svg_text = None if kind != "svg" else _svg_text(job)
+        svg_text = None if kind not in ("svg", "svg-source") else _svg_text(job)
     except (KeyError, ValueError) as e:
         raise common.ToolError("%s: template parameter missing or bad: %s" % (what, e))
+    if kind == "svg-source":
+        with open(tmp, "w", encoding="utf-8") as f:
+            f.write(svg_text)
+        return
     if kind == "svg":
         _render(svg_text, tmp, what)
     elif kind == "letter":
