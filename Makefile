@@ -3,8 +3,9 @@
 PRESET ?= dev
 BUILD  := build/$(PRESET)
 ARGS   ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench contact-sheet fuzz clean
+.PHONY: all deps configure build run test bench contact-sheet fuzz install package clean
 
 all: build
 
@@ -22,6 +23,17 @@ run: build
 
 test: build
 	ctest --preset $(PRESET)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package of an optimised build, and the screenshots its metainfo names.
+package: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target all screenshots
+	@cpack --config build/release/CPackConfig.cmake -B build/package >/dev/null
+	@rm -rf build/package/screenshots && cp -r build/release/packaging/screenshots build/package/
+	@ls build/package/*.deb
 
 # Measured on an optimised build whatever PRESET says.
 bench: deps
