@@ -1,10 +1,14 @@
 #include "games/GameScenes.h"
 
+#include <cmath>
+
 #include "engine/action.h"
 #include "engine/particle_system.h"
 #include "games/Play1.h"
 #include "games/Play2.h"
 #include "games/Play3.h"
+#include "games/Play4.h"
+#include "shell/_Helper.h"
 
 std::shared_ptr<engine::Scene> makeGameScene(int learnPlay) {
     switch (learnPlay) {
@@ -12,10 +16,12 @@ std::shared_ptr<engine::Scene> makeGameScene(int learnPlay) {
             return Play1::createScene();
         case 2:
             return Play2::createScene();
+        case 4:
+            return Play4::createScene();
         case 5:
             return Play3::createScene();
         default:
-            return nullptr;  // 3 Play6, 4 Play4, 6 Play5 come later
+            return nullptr;  // 3 Play6, 6 Play5 come later
     }
 }
 
@@ -30,4 +36,12 @@ void addSparkle(engine::Node* parent, engine::Vec2 position) {
 void pressAnimation(engine::Node* button) {
     using namespace engine;
     button->runAction(Sequence::create(ScaleTo::create(0.1f, 0.8f), ScaleTo::create(0.1f, 1.0f)));
+}
+
+std::string clockText(float timeLeft) {
+    const int s = static_cast<int>(std::floor(timeLeft));
+    const int m = s / 60;
+    const int sec = s - 60 * m;
+    return std::string(s <= 599 ? "0" : "") + _Helper::ToString(m) + ":" + (sec < 10 ? "0" : "") +
+           _Helper::ToString(sec);
 }

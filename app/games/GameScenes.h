@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/layer.h"
 
@@ -15,3 +16,6 @@ void addSparkle(engine::Node* parent, engine::Vec2 position);
 
 // The short squeeze of a tapped back or sound button.
 void pressAnimation(engine::Node* button);
+
+// "MM:SS" of the whole seconds left on a game clock (89.5 s shows "01:29").
+std::string clockText(float timeLeft);

@@ -59,11 +59,7 @@ int MarkQuiz::starsForScore(int score) {
 }
 
 std::string MarkQuiz::clockText(float timeLeft) {
-    const int s = static_cast<int>(std::floor(timeLeft));
-    const int m = s / 60;
-    const int sec = s - 60 * m;
-    return std::string(s <= 599 ? "0" : "") + _Helper::ToString(m) + ":" + (sec < 10 ? "0" : "") +
-           _Helper::ToString(sec);
+    return ::clockText(timeLeft);
 }
 
 bool MarkQuiz::init() {

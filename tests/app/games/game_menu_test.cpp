@@ -40,7 +40,7 @@ TEST_F(GameMenuTest, EachGameButtonCountsItselfAndOpensTheLevelChoiceExceptTheDr
     };
     for (const Case c :
          {Case{1, "selectLevel/fade/0.5"}, Case{2, "selectLevel/fade/0.5"}, Case{3, "selectLevel/fade/0.5"},
-          Case{4, ""}, Case{5, "selectLevel/fade/0.5"}, Case{6, "selectLevel/fade/0.5"}}) {
+          Case{4, "Play4/fade/0.5"}, Case{5, "selectLevel/fade/0.5"}, Case{6, "selectLevel/fade/0.5"}}) {
         SCOPED_TRACE("game " + std::to_string(c.game));
         restart();
         openMenu();
