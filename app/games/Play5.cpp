@@ -1,0 +1,336 @@
+#include "games/Play5.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/engine.h"
+#include "engine/transition.h"
+#include "games/GameScenes.h"
+#include "games/Result.h"
+#include "games/StagePlayScene.h"
+#include "shell/HijaiyahTables.h"
+#include "shell/MyAudioManager.h"
+#include "shell/SceneFactory.h"
+#include "shell/StoredKeys.h"
+#include "shell/_Helper.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kSinkSpeed = 200.f;  // points per second
+constexpr int kRightPerTarget = 5;
+
+MyAudioManager* audio() {
+    return MyAudioManager::getInstance();
+}
+int randomIn(int low, int high) {
+    return Engine::get().random().range(low, high);
+}
+
+std::shared_ptr<SpriteFrame> frameOf(const std::string& path, Size size) {
+    auto frame = std::make_shared<SpriteFrame>();
+    frame->texture = Engine::get().textures().addImage(path);
+    frame->rect = Rect(0, 0, size.width, size.height);
+    frame->name = path;
+    return frame;
+}
+std::vector<std::shared_ptr<SpriteFrame>> framesOf(const std::string& stem, std::initializer_list<int> numbers,
+                                                   Size size) {
+    std::vector<std::shared_ptr<SpriteFrame>> frames;
+    for (int n : numbers) frames.push_back(frameOf("gameplay/" + stem + _Helper::ToString(n) + ".png", size));
+    return frames;
+}
+
+std::shared_ptr<Sprite> makeBox(const std::string& icon, float iconScale, float fontSize, const std::string& text,
+                                Label*& label) {
+    auto box = Sprite::create("gameplay/box-top.png");
+    auto mark = Sprite::create(icon);
+    mark->setPosition(60, box->getContentSize().height / 2);
+    mark->setScale(iconScale);
+    box->addChild(mark);
+    auto value = Label::createWithTTF(text, "fonts/po.ttf", fontSize);
+    value->setTextColor(Color4B::WHITE);
+    value->setPosition(180, 53);
+    box->addChild(value);
+    label = value.get();
+    return box;
+}
+
+}  // namespace
+
+std::shared_ptr<Scene> Play5::createScene() {
+    return makeSceneWith<Play5>();
+}
+
+int Play5::starsForScore(int score) {
+    if (score >= 200) return 3;
+    if (score >= 80) return 2;
+    return 1;
+}
+
+std::string Play5::bubbleName(int letter) {
+    return "hijaiyah_" + _Helper::ToString(letter);
+}
+
+bool Play5::init() {
+    if (!Layer::init()) return false;
+    audio()->setBgmVolume(0.1f);
+    const Size vs = Director::getInstance()->getVisibleSize();
+    const float W = vs.width, H = vs.height;
+    origin_ = {(W - 1280.f) / 2, (H - 768.f) / 2};
+    setKeyboardEnabled(true);
+
+    auto bg = Sprite::create("menu/bg.png");
+    bg->setPosition(W / 2, H / 2);
+    addChild(bg);
+
+    auto scoreBox = makeBox("gameplay/a_true.png", 0.5f, 60, "0", scoreLabel_);
+    const float boxH = scoreBox->getContentSize().height;
+    scoreBox->setPosition(W / 2 - 310, H + boxH);
+    scoreBox->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W / 2 - 310, H - boxH / 2 - 10})));
+    addChild(scoreBox, 1);
+    scoreBox_ = scoreBox.get();
+
+    // The clock's own picture beside the time (the star would read as points).
+    auto timeBox = makeBox("gameplay/b_time.png", 1.f, 48, "01:00", timeLabel_);
+    timeBox->setPosition(W / 2 + 310, H + boxH);
+    timeBox->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W / 2 + 310, H - boxH / 2 - 10})));
+    addChild(timeBox, 1);
+    timeBox_ = timeBox.get();
+
+    auto back = Button::create("stage/b_back.png", "stage/b_back.png", "stage/b_back.png");
+    const Size bs = back->getContentSize();
+    back->setPosition(-bs.width, H + bs.height);
+    back->runAction(EaseBackOut::create(MoveTo::create(1.0f, {bs.width / 2 + 10, H - 10 - bs.height / 2})));
+    back->setName("b_back");
+    back->addClickEventListener([this](Node*) { backClickCallBack(); });
+    addChild(back, 1);
+    backButton_ = back.get();
+
+    auto sound = Button::create("gameplay/b_sound.png", "gameplay/b_sound.png", "gameplay/b_sound.png");
+    const Size ss = sound->getContentSize();
+    sound->setPosition(W + ss.width, H + ss.height);
+    sound->runAction(
+        EaseBackOut::create(MoveTo::create(1.0f, {W - ss.width / 2 - 10, H - 10 - ss.height / 2})));
+    sound->setName("b_sound");
+    sound->addClickEventListener([this](Node*) { soundCallBack(); });
+    addChild(sound, 1);
+    soundButton_ = sound.get();
+
+    auto aquarium = Sprite::create("gameplay/aquarium.png");
+    aquarium->setPosition(W / 2 - 380, -aquarium->getContentSize().height);
+    aquarium->runAction(EaseBackOut::create(MoveTo::create(1.0f, origin_ + Vec2{260, 330})));
+    aquarium->setName("aquarium");
+    addChild(aquarium);
+    aquarium_ = aquarium.get();
+
+    auto fish = Sprite::create("gameplay/ikan1.png");
+    fish->setPosition(162, 290);
+    aquarium->addChild(fish);
+    fish_ = fish.get();
+    fish_->runAction(
+        RepeatForever::create(Animate::create(framesOf("ikan", {1, 2, 3, 2}, {192, 164}), 0.3f)));
+
+    rangeLow_ = _Helper::random_min;
+    rangeHigh_ = _Helper::random_max;
+    audio()->playSfx("sound/tutorial5.mp3", 1.0f, false);
+    runAction(Sequence::create(DelayTime::create(5.5f), CallFunc::create([this] {
+                                   schedule([this](float dt) { AddBubble(dt); }, 0.8f, "bubbles");
+                                   targetLetter_ = randomIn(rangeLow_, rangeHigh_);
+                                   playCurrentQuestion();
+                               })));
+
+    incrementCounter(keys::bermain(5));
+
+    setTouchEnabled(true);
+    setSwallowsTouches(true);
+    scheduleUpdate();
+    return true;
+}
+
+void Play5::onKeyReleased(KeyCode code) {
+    if (code == KeyCode::Back || code == KeyCode::Backspace) backClickCallBack();
+}
+
+void Play5::AddBubble(float) {
+    const int d = randomIn(0, 27);
+    const int letter = d > 13 ? randomIn(rangeLow_, rangeHigh_) : targetLetter_;
+    const float x = static_cast<float>(
+        randomIn(static_cast<int>(origin_.x + 600), static_cast<int>(origin_.x + 1165) - 1));
+    const float H = Director::getInstance()->getVisibleSize().height;
+
+    auto bubble = Sprite::create("gameplay/gelembung.png");
+    const Size s = bubble->getContentSize();
+    bubble->setPosition(x, H + s.height / 2);
+    auto picture = Sprite::create(tables::letterPicture(letter));
+    picture->setPosition(s.width / 2, s.height / 2);
+    bubble->addChild(picture);
+    bubble->setName(bubbleName(letter));
+    bubble->setTag(static_cast<int>(bubbles_.size()));
+    addChild(bubble);
+    Sprite* raw = bubble.get();
+    bubble->runAction(Sequence::create(MoveTo::create((H + s.height) / kSinkSpeed, {x, -s.height / 2}),
+                                       CallFunc::create([this, raw] { BubblePass(raw); })));
+    bubbles_.push_back(std::move(bubble));
+}
+
+bool Play5::takeBubble(Sprite* bubble) {
+    auto it = std::find_if(bubbles_.begin(), bubbles_.end(), [bubble](const auto& b) { return b.get() == bubble; });
+    if (it == bubbles_.end()) return false;
+    const auto keep = *it;  // alive until it has left the scene
+    bubbles_.erase(it);
+    keep->removeFromParent();
+    return true;
+}
+
+void Play5::BubblePass(Sprite* bubble) {
+    takeBubble(bubble);
+}
+
+bool Play5::onTouchBegan(Touch& touch) {
+    if (dragging_) return true;
+    for (const auto& bubble : bubbles_) {
+        if (!bubble->getBoundingBox().containsPoint(touch.getLocation())) continue;
+        dragged_ = bubble;
+        dragged_->stopAllActions();
+        dragging_ = true;
+        break;
+    }
+    return true;
+}
+
+void Play5::onTouchMoved(Touch& touch) {
+    if (dragging_) dragged_->setPosition(touch.getLocation());
+}
+
+void Play5::onTouchCancelled(Touch& touch) {
+    onTouchEnded(touch);
+}
+
+void Play5::onTouchEnded(Touch&) {
+    if (!dragging_) return;
+    const auto bubble = dragged_;
+    dragging_ = false;
+    dragged_.reset();
+    if (bubble->getBoundingBox().intersects(aquarium_->getBoundingBox())) {
+        BubbleClick(bubble.get());
+    } else if (takeBubble(bubble.get())) {
+        audio()->playSfx("sound/gelembung_pecah.mp3", 1.0f, false);
+    }
+}
+
+void Play5::BubbleClick(Sprite* bubble) {
+    const std::string name = bubble->getName();
+    const Vec2 where = bubble->getPosition();
+    if (!takeBubble(bubble)) return;
+    audio()->playSfx("sound/gelembung_pecah.mp3", 1.0f, false);
+
+    if (name == bubbleName(targetLetter_)) {
+        score_ += 10;
+        auto plus = Label::createWithTTF("+10", "fonts/po.ttf", 40);
+        plus->enableOutline(Color4B::BLACK, 5);
+        plus->setPosition(where);
+        addChild(plus, 1);
+        plus->runAction(
+            Sequence::create(MoveTo::create(0.5f, scoreBox_->getPosition()), CallFunc::create([this] {
+                                 showScore();
+                                 audio()->playSfx("sound/ceting.mp3", 1.0f, false);
+                                 addSparkle(scoreBox_, scoreLabel_->getPosition());
+                             }),
+                             RemoveSelf::create()));
+        if (++rightCount_ == kRightPerTarget) {
+            rightCount_ = 0;
+            targetLetter_ = randomIn(rangeLow_, rangeHigh_);
+            playCurrentQuestion();
+        }
+        return;
+    }
+
+    if (score_ - 5 >= 0) {
+        score_ -= 5;
+        showScore();
+    }
+    audio()->playSfx("sound/tungg.mp3", 1.0f, false);
+    fish_->stopAllActions();
+    const Size face = fish_->getContentSize();
+    fish_->runAction(Sequence::create(
+        Animate::create(framesOf("ikanSalah", {1, 2, 1, 2, 1}, face), 0.2f), CallFunc::create([this] { swim(); })));
+}
+
+void Play5::swim() {
+    fish_->runAction(
+        RepeatForever::create(Animate::create(framesOf("ikan", {1, 2, 3, 2, 3}, {192, 164}), 0.2f)));
+}
+
+void Play5::showScore() {
+    scoreLabel_->setString(_Helper::ToString(score_));
+}
+
+void Play5::playCurrentQuestion() {
+    audio()->playSfx("sound/pertanyaan5.mp3", 1.0f, false);
+    const int letter = targetLetter_;
+    runAction(Sequence::create(DelayTime::create(3.5f), CallFunc::create([letter] {
+                                   audio()->playSfx(tables::letterSound(letter), 1.0f, false);
+                               })));
+}
+
+void Play5::soundCallBack() {
+    // Before the first letter is named there is nothing to repeat.
+    if (targetLetter_ > 0) audio()->playSfx(tables::letterSound(targetLetter_), 1.0f, false);
+}
+
+void Play5::update(float dt) {
+    if (timeLeft_ - dt > 0.f) {
+        timeLeft_ -= dt;
+        timeLabel_->setString(clockText(timeLeft_));
+    }
+    if (std::floor(timeLeft_) > 0.f) return;
+    unscheduleUpdate();
+    if (leaving_) return;  // the way back is already under way
+    leaving_ = true;
+    Director::getInstance()->replaceScene(
+        TransitionFade::create(1.0f, Result::createScene(score_, starsForScore(score_))));
+}
+
+void Play5::backClickCallBack() {
+    // The button has no gate of the shared kind; the scene still leaves only once.
+    if (leaving_) return;
+    leaving_ = true;
+    audio()->playSfx("sound/touch.mp3", 1.0f, false);
+    const Size vs = Director::getInstance()->getVisibleSize();
+    const float W = vs.width, H = vs.height;
+    auto away = [](Vec2 to) {
+        return Sequence::create(DelayTime::create(0.5f), EaseBackIn::create(MoveTo::create(1.0f, to)));
+    };
+    const float boxH = scoreBox_->getContentSize().height;
+    scoreBox_->stopAllActions();
+    scoreBox_->runAction(away({W / 2 - 310, H + boxH}));
+    timeBox_->stopAllActions();
+    timeBox_->runAction(away({W / 2 + 310, H + boxH}));
+    const Size ss = soundButton_->getContentSize();
+    soundButton_->stopAllActions();
+    soundButton_->runAction(away({W + ss.width, H + ss.height}));
+    const Size bs = backButton_->getContentSize();
+    backButton_->stopAllActions();
+    backButton_->runAction(Sequence::create(away({-bs.width, H + bs.height}),
+                                            CallFunc::create([this] { backCallBack(); })));
+    backButton_->setEnabled(false);
+
+    aquarium_->stopAllActions();
+    aquarium_->runAction(EaseBackIn::create(
+        MoveTo::create(0.5f, {aquarium_->getPositionX(), -aquarium_->getContentSize().height})));
+    for (const auto& bubble : bubbles_) bubble->runAction(ScaleTo::create(0.5f, 0.f));
+}
+
+void Play5::backCallBack() {
+    if (Engine::get().settings().getBoolForKey(keys::bgmusic_play)) {
+        audio()->setBgmVolume(0.3f);
+        audio()->stopBgm();
+        audio()->playBgm("sound/theme.mp3");
+    }
+    audio()->stopAllSfx();
+    Director::getInstance()->replaceScene(StagePlayScene::createScene());
+}
