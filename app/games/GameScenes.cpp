@@ -8,6 +8,8 @@
 #include "games/Play2.h"
 #include "games/Play3.h"
 #include "games/Play4.h"
+#include "games/Play5.h"
+#include "games/Play6.h"
 #include "shell/_Helper.h"
 
 std::shared_ptr<engine::Scene> makeGameScene(int learnPlay) {
@@ -16,12 +18,16 @@ std::shared_ptr<engine::Scene> makeGameScene(int learnPlay) {
             return Play1::createScene();
         case 2:
             return Play2::createScene();
+        case 3:
+            return Play6::createScene();
         case 4:
             return Play4::createScene();
         case 5:
             return Play3::createScene();
+        case 6:
+            return Play5::createScene();
         default:
-            return nullptr;  // 3 Play6, 6 Play5 come later
+            return nullptr;
     }
 }
 

@@ -127,7 +127,7 @@ TEST_F(GameMenuTest, EachLevelSetsItsLetterRangeAndOpensTheChosenGame) {
     };
     for (const Case c :
          {Case{0, 1, 1, 9, "Play1/fade/0.5"}, Case{1, 2, 10, 18, "Play2/fade/0.5"},
-          Case{2, 5, 19, 28, "Play3/fade/0.5"}, Case{1, 3, 10, 18, ""}, Case{2, 6, 19, 28, ""}}) {
+          Case{2, 5, 19, 28, "Play3/fade/0.5"}, Case{1, 3, 10, 18, "Play6/fade/0.5"}, Case{2, 6, 19, 28, "Play5/fade/0.5"}}) {
         SCOPED_TRACE("level " + std::to_string(c.level + 1) + ", game " + std::to_string(c.game));
         restart();
         openLevels(c.game);

@@ -1,0 +1,234 @@
+#include "games/Play6.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/transition.h"
+#include "games/GameScenes.h"
+#include "games/Result.h"
+#include "games/StagePlayScene.h"
+#include "shell/AdmobHelper.h"
+#include "shell/HijaiyahTables.h"
+#include "shell/MyAudioManager.h"
+#include "shell/SceneFactory.h"
+#include "shell/StoredKeys.h"
+#include "shell/_Helper.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+MyAudioManager* audio() {
+    return MyAudioManager::getInstance();
+}
+int randomIn(int low, int high) {
+    return Engine::get().random().range(low, high);
+}
+
+}  // namespace
+
+std::shared_ptr<Scene> Play6::createScene() {
+    return makeSceneWith<Play6>();
+}
+
+Play6::~Play6() {
+    // The cards' turns call back into them: stop those before the cards go.
+    if (wheel_) removeCards();
+}
+
+bool Play6::init() {
+    if (!Layer::init()) return false;
+    audio()->setBgmVolume(0.1f);
+    AdmobHelper::setScreenName("Play 6");
+    setKeyboardEnabled(true);
+    const Size vs = Director::getInstance()->getVisibleSize();
+    const float W = vs.width, H = vs.height;
+
+    auto bg = Sprite::create("menu/bg.png");
+    bg->setPosition(W / 2, H / 2);
+    addChild(bg);
+
+    auto back = Button::create("stage/b_back.png", "stage/b_back.png", "stage/b_back.png");
+    const Size bs = back->getContentSize();
+    back->setPosition(-bs.width, H + bs.height);
+    back->setName("b_back");
+    back->addClickEventListener([this](Node*) { backClickCallback(); });
+    addChild(back, 1);
+    backButton_ = back.get();
+    _Helper::KLIKBUTTON = 1;
+    _Helper::ISSEKALI = true;
+    back->runAction(EaseBackOut::create(MoveTo::create(1.0f, {bs.width / 2 + 10, H - 10 - bs.height / 2})));
+
+    auto stand = Sprite::create("gameplay/bianglala1.png");
+    stand->setPosition(W / 2, -309);
+    stand->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W / 2, H / 2 - 39})));
+    addChild(stand);
+    stand_ = stand.get();
+
+    auto wheel = Sprite::create("gameplay/bianglala2.png");
+    const Size ss = stand->getContentSize();
+    wheel->setPosition(ss.width / 2, ss.height / 2 + 103);
+    wheel->setName("bianglala");
+    stand->addChild(wheel);
+    wheel_ = wheel.get();
+
+    audio()->playSfx("sound/tutorial6.mp3", 1.0f, false);
+    runAction(Sequence::create(DelayTime::create(2.5f), CallFunc::create([this] {
+                                   if (!leaving_) InitializeFlipCard(4);
+                               })));
+    incrementCounter(keys::bermain(6));
+    scheduleUpdate();
+    return true;
+}
+
+void Play6::onKeyReleased(KeyCode code) {
+    if (code != KeyCode::Back) return;
+    _Helper::KLIKBUTTON = 0;
+    backClickCallback();
+}
+
+void Play6::removeCards() {
+    for (auto& card : cards_) card->RemoveTo(wheel_);
+    cards_.clear();
+}
+
+void Play6::InitializeFlipCard(int n) {
+    if (n % 2 == 0) {
+        removeCards();
+        firstCard_ = secondCard_ = nullptr;
+        const int pairs = n / 2;
+        std::vector<int> slots(static_cast<size_t>(n), -1);
+        std::vector<int> letters;
+        log("satu");
+        for (int k = 0; k < pairs; ++k) {
+            int letter = 0;
+            bool taken = true;
+            while (taken) {
+                letter = randomIn(_Helper::random_min, _Helper::random_max);
+                taken = false;
+                for (int l : letters) taken = taken || l == letter;
+                // A range smaller than the deal cannot give distinct letters: let them repeat.
+                if (_Helper::random_max - _Helper::random_min + 1 < pairs) taken = false;
+            }
+            letters.push_back(letter);
+            for (int twice = 0; twice < 2; ++twice) {
+                int slot = randomIn(0, n - 1);
+                while (slots[static_cast<size_t>(slot)] != -1) slot = randomIn(0, n - 1);
+                slots[static_cast<size_t>(slot)] = letter;
+            }
+            log("satu %d", k);
+        }
+        log("dua");
+        const Size ws = wheel_->getContentSize();
+        for (int i = 0; i < n; ++i) {
+            const float theta = static_cast<float>(i) * 2.f * kPi / static_cast<float>(n);
+            const int letter = slots[static_cast<size_t>(i)];
+            auto card = std::make_unique<FlipCard>("gameplay/kartu-belakang.png", "gameplay/kartu-depan.png",
+                                                   tables::letterPicture(letter));
+            card->setIndex(i);
+            card->setPosition({ws.width / 2 + kRadius * std::cos(theta), ws.height / 2 + kRadius * std::sin(theta)});
+            card->SetTag(letter);
+            card->back()->setName("kartu_" + _Helper::ToString(i));
+            card->AddTo(wheel_);
+            card->setButtonCallBack([this](FlipCard* c) { flipCardCallBack(c); });
+            card->StartShow();
+            cards_.push_back(std::move(card));
+        }
+        update(0.f);  // upright from the first frame
+    }
+    log("tiga");
+}
+
+void Play6::flipCardCallBack(FlipCard* card) {
+    if (lockedCard_ >= 0 || leaving_) return;
+    lockedCard_ = card->getIndex();
+    card->Flip(0.5f);
+    const int t = card->GetTag();
+    if (openLetter_ == -1) {
+        openLetter_ = t;
+        firstCard_ = card;
+        runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] { lockedCard_ = -1; })));
+    } else if (openLetter_ != t) {
+        secondCard_ = card;
+        openLetter_ = -1;
+        runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] {
+                                       audio()->playSfx("sound/salah.mp3", 1.0f, false);
+                                       secondCard_->Flip(0.5f);
+                                       firstCard_->Flip(0.5f);
+                                   }),
+                                   DelayTime::create(0.5f), CallFunc::create([this] { lockedCard_ = -1; })));
+    } else {
+        audio()->playSfx(tables::letterSound(t), 1.0f, false);
+        runAction(
+            Sequence::create(DelayTime::create(0.5f), CallFunc::create([this, card] { flipCardCallBack2(card); })));
+    }
+}
+
+void Play6::flipCardCallBack2(FlipCard* card) {
+    card->Animate();
+    firstCard_->Animate();
+    runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] {
+                                   openLetter_ = -1;
+                                   lockedCard_ = -1;
+                                   if (!AllCardOpened()) return;
+                                   audio()->playSfx("sound/benar" + _Helper::ToString(randomIn(1, 4)) + ".mp3",
+                                                    1.0f, false);
+                                   wheel_->runAction(Sequence::create(RotateBy::create(5.0f, 359.f),
+                                                                      CallFunc::create([this] { benarCallBack(); })));
+                               })));
+}
+
+bool Play6::AllCardOpened() const {
+    for (const auto& card : cards_)
+        if (card->getFlipState() != 1) return false;
+    return true;
+}
+
+void Play6::benarCallBack() {
+    if (leaving_) return;
+    const int m = dealNumber_;
+    dealNumber_ = m + 1;
+    if (dealsLeft_ < 2) {
+        leaving_ = true;
+        Director::getInstance()->replaceScene(TransitionFade::create(1.0f, Result::createScene(100, 3)));
+        return;
+    }
+    --dealsLeft_;
+    if (m == 0) InitializeFlipCard(6);
+    if (m == 1) InitializeFlipCard(8);
+}
+
+void Play6::update(float) {
+    for (auto& card : cards_) card->setRotation(-wheel_->getRotation());
+}
+
+void Play6::backClickCallback() {
+    if (!_Helper::ISSEKALI || leaving_) return;
+    _Helper::ISSEKALI = false;
+    leaving_ = true;
+    audio()->stopAllSfx();
+    audio()->playSfx("sound/touch.mp3", 1.0f, false);
+    if (_Helper::KLIKBUTTON == 1) pressAnimation(backButton_);
+    const Size vs = Director::getInstance()->getVisibleSize();
+    const Size bs = backButton_->getContentSize();
+    backButton_->runAction(Sequence::create(DelayTime::create(1.0f),
+                                            EaseBackIn::create(MoveTo::create(1.0f, {-bs.width, vs.height + bs.height})),
+                                            CallFunc::create([this] { backCallBack(); })));
+    stand_->stopAllActions();
+    stand_->runAction(EaseBackIn::create(MoveTo::create(1.0f, {vs.width / 2, -vs.height})));
+}
+
+void Play6::backCallBack() {
+    if (Engine::get().settings().getBoolForKey(keys::bgmusic_play)) {
+        audio()->stopBgm();
+        audio()->setBgmVolume(0.3f);
+        audio()->playBgm("sound/theme.mp3");
+    }
+    Director::getInstance()->replaceScene(StagePlayScene::createScene());
+}
