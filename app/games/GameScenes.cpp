@@ -4,31 +4,18 @@
 
 #include "engine/action.h"
 #include "engine/particle_system.h"
-#include "games/Play1.h"
-#include "games/Play2.h"
-#include "games/Play3.h"
-#include "games/Play4.h"
-#include "games/Play5.h"
-#include "games/Play6.h"
+#include "shell/ScreenTable.h"
 #include "shell/_Helper.h"
 
+const char* gameSceneName(int learnPlay) {
+    // In the order of the game menu's buttons.
+    static constexpr const char* kScenes[6] = {"Play1", "Play2", "Play6", "Play4", "Play3", "Play5"};
+    return learnPlay >= 1 && learnPlay <= 6 ? kScenes[learnPlay - 1] : "";
+}
+
 std::shared_ptr<engine::Scene> makeGameScene(int learnPlay) {
-    switch (learnPlay) {
-        case 1:
-            return Play1::createScene();
-        case 2:
-            return Play2::createScene();
-        case 3:
-            return Play6::createScene();
-        case 4:
-            return Play4::createScene();
-        case 5:
-            return Play3::createScene();
-        case 6:
-            return Play5::createScene();
-        default:
-            return nullptr;
-    }
+    const ScreenFactory factory = openableScreen(gameSceneName(learnPlay));
+    return factory ? factory() : nullptr;
 }
 
 void addSparkle(engine::Node* parent, engine::Vec2 position) {

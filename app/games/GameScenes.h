@@ -7,7 +7,11 @@
 
 #include "engine/layer.h"
 
-// A new scene of game `learnPlay`, or null for a game that is not built.
+// The scene class of game `learnPlay` (1..6), "" for another number.
+const char* gameSceneName(int learnPlay);
+
+// A new scene of game `learnPlay`, or null (with one log line) for a game
+// that is not built.
 std::shared_ptr<engine::Scene> makeGameScene(int learnPlay);
 
 // The star sparkle of a right answer or a landing star, at `position` in

@@ -14,6 +14,7 @@
 #include "shell/AdmobHelper.h"
 #include "shell/MainMenu.h"
 #include "shell/MyAudioManager.h"
+#include "shell/ScreenTable.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
 #include "shell/_Helper.h"
@@ -113,6 +114,8 @@ void StagePlayScene::stageCallBack(Node* sender) {
     MyAudioManager::getInstance()->stopAllSfx();
     MyAudioManager::getInstance()->playSfx("sound/touch.mp3", 1.0f, false);
     if (!_Helper::ISSEKALI) return;
+    // A game not built yet: the tap is all; nothing is counted and the menu stays open.
+    if (!openableScreen(gameSceneName(sender->getTag() + 1))) return;
     _Helper::ISSEKALI = false;
 
     MyAudioManager::getInstance()->playSfx("sound/bermain" + _Helper::ToString(sender->getTag() + 1) + ".mp3",

@@ -10,11 +10,10 @@
 #include "engine/scale9_sprite.h"
 #include "engine/sprite.h"
 #include "engine/transition.h"
-#include "games/StagePlayScene.h"
-#include "learn/Belajar.h"
 #include "shell/AdmobHelper.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
+#include "shell/ScreenTable.h"
 #include "shell/StoredKeys.h"
 #include "shell/_Helper.h"
 
@@ -213,25 +212,29 @@ void MainMenu::motionButton(float /*dt*/) {
 
 void MainMenu::btnCallBack(Node* sender) {
     if (exitBoxShown_ || !_Helper::ISSEKALI) return;
-    _Helper::ISSEKALI = false;
+    const std::string& name = sender->getName();
+    const char* screen = name == "b_study" ? "Belajar" : name == "b_lagu" ? "Zarirur" : "StagePlayScene";
+    const ScreenFactory next = openableScreen(screen);
     sound().stopAllSfx();
     sound().playSfx(kTouch);
-    const std::string& name = sender->getName();
+    if (!next) return;  // the gate and the music stay as they were
+    _Helper::ISSEKALI = false;
     if (name == "b_study") {
-        Director::getInstance()->replaceScene(TransitionMoveInL::create(1.0f, Belajar::createScene()));
+        Director::getInstance()->replaceScene(TransitionMoveInL::create(1.0f, next()));
     } else if (name == "b_lagu") {
         sound().stopBgm();
         sound().stopAllSfx();
-        // The song scene comes later.
-    } else if (name == "b_play") {
-        Director::getInstance()->replaceScene(TransitionFade::create(1.0f, StagePlayScene::createScene()));
+        Director::getInstance()->replaceScene(TransitionFadeTR::create(1.3f, next()));
+    } else {
+        Director::getInstance()->replaceScene(TransitionFade::create(1.0f, next()));
     }
 }
 
 void MainMenu::GoToSetting() {
     sound().stopAllSfx();
     sound().playSfx(kTouch);
-    // The parental gate comes later.
+    if (const ScreenFactory gate = openableScreen("Verifikasi"))
+        Director::getInstance()->replaceScene(TransitionFade::create(0.5f, gate()));
 }
 
 void MainMenu::youtubeCallback() { AdmobHelper::openYoutube(); }
@@ -266,13 +269,13 @@ void MainMenu::giftCallback() {
 void MainMenu::storeCallbac() {
     if (exitBoxShown_) return;
     sound().playSfx(kTouch);
-    // The store page scene comes later.
+    if (const ScreenFactory page = openableScreen("Marketplace")) Director::getInstance()->replaceScene(page());
 }
 
 void MainMenu::moregameCallback() {
     if (exitBoxShown_) return;
     sound().playSfx(kTouch);
-    // The more-games page scene comes later.
+    if (const ScreenFactory page = openableScreen("MoreGames")) Director::getInstance()->replaceScene(page());
 }
 
 void MainMenu::showExitBox() {

@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "engine/button.h"
 #include "engine/menu.h"
 #include "engine/scale9_sprite.h"
 #include "shell/MainMenu.h"
 #include "shell/MyAudioManager.h"
+#include "shell/ScreenTable.h"
 #include "shell/_Helper.h"
 #include "support/harness.h"
 
@@ -222,7 +224,10 @@ TEST_F(MainMenuTest, AGiftTapDuringTheExitBoxHideLetsTheHideComplete) {
 }
 
 TEST_F(MainMenuTest, EveryPartOfAMainButtonTriggersItAndADoubleTapCountsOnce) {
-    for (const char* name : {"b_study", "b_lagu", "b_play"}) {
+    const std::pair<const char*, const char*> buttons[] = {
+        {"b_study", "Belajar"}, {"b_lagu", "Zarirur"}, {"b_play", "StagePlayScene"}};
+    for (const auto& [name, screen] : buttons) {
+        if (!screenFactory(screen)) continue;  // a dead button until built (screen_table_test)
         for (int part = 0; part < 3; ++part) {
             SCOPED_TRACE(std::string(name) + " part " + std::to_string(part));
             open();

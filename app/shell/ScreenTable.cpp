@@ -1,0 +1,56 @@
+#include "shell/ScreenTable.h"
+
+#include <map>
+
+#include "engine/log.h"
+#include "games/Play1.h"
+#include "games/Play2.h"
+#include "games/Play3.h"
+#include "games/Play4.h"
+#include "games/Play5.h"
+#include "games/Play6.h"
+#include "games/StagePlayScene.h"
+#include "games/selectLevel.h"
+#include "learn/Belajar.h"
+
+namespace {
+
+std::map<std::string, ScreenFactory>& table() {
+    // Null: the screen is not built yet.
+    static std::map<std::string, ScreenFactory> screens{
+        {"Belajar", &Belajar::createScene},
+        {"Zarirur", nullptr},
+        {"StagePlayScene", &StagePlayScene::createScene},
+        {"Verifikasi", nullptr},
+        {"Marketplace", nullptr},
+        {"MoreGames", nullptr},
+        {"selectLevel", &selectLevel::createScene},
+        {"Play1", &Play1::createScene},
+        {"Play2", &Play2::createScene},
+        {"Play3", &Play3::createScene},
+        {"Play4", &Play4::createScene},
+        {"Play5", &Play5::createScene},
+        {"Play6", &Play6::createScene},
+    };
+    return screens;
+}
+
+}  // namespace
+
+ScreenFactory screenFactory(const std::string& className) {
+    const auto it = table().find(className);
+    return it == table().end() ? nullptr : it->second;
+}
+
+ScreenFactory openableScreen(const std::string& className) {
+    const ScreenFactory factory = screenFactory(className);
+    if (!factory) engine::log("screen %s is not available yet: the tap opens nothing", className.c_str());
+    return factory;
+}
+
+ScreenFactory swapScreenForTesting(const std::string& className, ScreenFactory factory) {
+    ScreenFactory& slot = table()[className];
+    const ScreenFactory old = slot;
+    slot = factory;
+    return old;
+}
