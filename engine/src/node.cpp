@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -31,6 +32,22 @@ Node::Node() = default;
 Node::~Node() {
     // Children kept alive elsewhere must not point back at a dead parent.
     for (auto& c : children_) c->parent_ = nullptr;
+    // A child we hold the last reference to gives up its own children before
+    // it dies, so a chain of any depth is torn down in a loop, not by recursion.
+    std::vector<std::shared_ptr<Node>> doomed(std::make_move_iterator(children_.rbegin()),
+                                              std::make_move_iterator(children_.rend()));
+    children_.clear();
+    while (!doomed.empty()) {
+        std::shared_ptr<Node> c = std::move(doomed.back());
+        doomed.pop_back();
+        if (c.use_count() == 1 && !c->children_.empty()) {
+            for (auto it = c->children_.rbegin(); it != c->children_.rend(); ++it) {
+                (*it)->parent_ = nullptr;
+                doomed.push_back(std::move(*it));
+            }
+            c->children_.clear();
+        }
+    }
     if (!Engine::exists()) return;
     auto& eng = Engine::get();
     eng.actions().removeAllActionsFromTarget(this);

@@ -50,7 +50,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasPath) {
                 error = "frame \"" + name + "\" needs integer x, y, w and h";
                 return false;
             }
-            if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > texture->width() || y + h > texture->height()) {
+            // Compared without sums, so values near the ends of 64 bits cannot wrap into the sheet.
+            const int64_t sheetW = texture->width(), sheetH = texture->height();
+            if (x < 0 || y < 0 || w <= 0 || h <= 0 || w > sheetW || h > sheetH || x > sheetW - w ||
+                y > sheetH - h) {
                 error = "frame \"" + name + "\" (" + std::to_string(x) + ", " + std::to_string(y) + ", " +
                         std::to_string(w) + " x " + std::to_string(h) + ") lies outside the " +
                         std::to_string(texture->width()) + " x " + std::to_string(texture->height()) + " sheet";

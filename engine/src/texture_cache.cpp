@@ -2,6 +2,7 @@
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "engine/picture_header.h"
 
 namespace engine {
 
@@ -31,6 +32,11 @@ TexturePtr TextureCache::addImage(const std::string& path) {
     if (auto it = cache_.find(full); it != cache_.end()) return it->second;
     // A file that would not decode is not tried again every frame.
     if (failed_.count(full)) return nullptr;
+    // A few hundred bytes may claim a picture of gigabytes: refused before decoding.
+    if (!pictureSizeAcceptable(full)) {
+        failed_.insert(full);
+        return nullptr;
+    }
     TexturePtr tex = renderer_.loadTexture(full);
     if (!tex) {
         failed_.insert(full);

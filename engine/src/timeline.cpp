@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,6 +19,9 @@ namespace {
 constexpr const char* kFormat = "lm-timeline-1";
 // Slack for frame counts built from float frame times.
 constexpr double kFrameEpsilon = 1e-3;
+// Node trees are walked by recursion (drawing, enter and exit); an editor's
+// scene is a few levels deep, so a chain far deeper is a broken file.
+constexpr int kMaxNodeDepth = 64;
 
 using Property = TimelineData::Property;
 using Ease = TimelineData::Ease;
@@ -68,6 +73,20 @@ Node* findByName(Node* node, const std::string& name) {
     return nullptr;
 }
 
+// A whole number (an integer, or a real without a fraction) within [lo, hi].
+bool readWhole(const Value& v, int64_t lo, int64_t hi, int& out) {
+    if (v.type() == Value::Type::Real) {
+        const double d = v.asDouble();
+        if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) || d != std::floor(d)) return false;
+    } else if (v.type() != Value::Type::Integer) {
+        return false;
+    }
+    const int64_t i = v.asInt();
+    if (i < lo || i > hi) return false;
+    out = static_cast<int>(i);
+    return true;
+}
+
 bool readNode(const Value& v, TimelineData::NodeDef& n, std::string& error) {
     if (v.type() != Value::Type::Dict) {
         error = "a node is not a dict";
@@ -94,8 +113,8 @@ bool readNode(const Value& v, TimelineData::NodeDef& n, std::string& error) {
     return true;
 }
 
-bool readTrack(const Value& v, const std::unordered_set<std::string>& names, TimelineData::Track& t,
-               std::string& error) {
+bool readTrack(const Value& v, const std::unordered_map<std::string, int>& names, int duration,
+               TimelineData::Track& t, std::string& error) {
     if (v.type() != Value::Type::Dict) {
         error = "a track is not a dict";
         return false;
@@ -121,7 +140,11 @@ bool readTrack(const Value& v, const std::unordered_set<std::string>& names, Tim
             error = "track " + t.node + "." + prop + ": a key without a frame";
             return false;
         }
-        key.frame = static_cast<int>(k["frame"].asInt());
+        if (!readWhole(k["frame"], 0, duration, key.frame)) {
+            error = "track " + t.node + "." + prop + ": key frame " + k["frame"].asString() +
+                    " is not a whole frame within 0 ... " + std::to_string(duration);
+            return false;
+        }
         if (!t.keys.empty() && key.frame < t.keys.back().frame) {
             error = "track " + t.node + "." + prop + ": keys out of frame order";
             return false;
@@ -154,31 +177,42 @@ bool readTrack(const Value& v, const std::unordered_set<std::string>& names, Tim
 bool TimelineData::fromValue(const Value& root, TimelineData& out, std::string& error) {
     if (!detail::checkFormat(root, kFormat, error)) return false;
     TimelineData d;
-    d.fps = static_cast<int>(root["fps"].asInt(60));
-    d.duration = static_cast<int>(root["duration"].asInt(0));
-    if (d.fps <= 0 || d.duration < 0) {
-        error = "fps must be above 0 and duration not below 0";
+    constexpr int64_t kIntMax = std::numeric_limits<int>::max();
+    const Value& fps = root["fps"];
+    const Value& duration = root["duration"];
+    if ((fps.type() != Value::Type::Null && !readWhole(fps, 1, kIntMax, d.fps)) ||
+        (duration.type() != Value::Type::Null && !readWhole(duration, 0, kIntMax, d.duration))) {
+        error = "fps must be a whole number above 0 and duration one not below 0, both within 32 bits";
         return false;
     }
     d.size = {root["width"].asFloat(0.f), root["height"].asFloat(0.f)};
-    std::unordered_set<std::string> names;
+    std::unordered_map<std::string, int> depthOf;  // by node name; 1 under the root
     for (const Value& v : root["nodes"].asArray()) {
         NodeDef n;
         if (!readNode(v, n, error)) return false;
-        if (names.count(n.name)) {
+        if (depthOf.count(n.name)) {
             error = "node \"" + n.name + "\" appears twice";
             return false;
         }
-        if (!n.parent.empty() && !names.count(n.parent)) {
-            error = "node \"" + n.name + "\": parent \"" + n.parent + "\" is not listed before it";
+        int depth = 1;
+        if (!n.parent.empty()) {
+            const auto parent = depthOf.find(n.parent);
+            if (parent == depthOf.end()) {
+                error = "node \"" + n.name + "\": parent \"" + n.parent + "\" is not listed before it";
+                return false;
+            }
+            depth = parent->second + 1;
+        }
+        if (depth > kMaxNodeDepth) {
+            error = "node \"" + n.name + "\" lies deeper than " + std::to_string(kMaxNodeDepth) + " levels";
             return false;
         }
-        names.insert(n.name);
+        depthOf.emplace(n.name, depth);
         d.nodes.push_back(std::move(n));
     }
     for (const Value& v : root["tracks"].asArray()) {
         Track t;
-        if (!readTrack(v, names, t, error)) return false;
+        if (!readTrack(v, depthOf, d.duration, t, error)) return false;
         d.tracks.push_back(std::move(t));
     }
     out = std::move(d);

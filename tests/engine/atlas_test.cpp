@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -55,8 +56,8 @@ std::string atlas(const std::string& texture, const std::string& frames,
            "</dict></dict></plist>";
 }
 
-std::string frameXml(const std::string& name, int x, int y, int w, int h) {
-    auto i = [](const char* k, int v) {
+std::string frameXml(const std::string& name, int64_t x, int64_t y, int64_t w, int64_t h) {
+    auto i = [](const char* k, int64_t v) {
         return "<key>" + std::string(k) + "</key><integer>" + std::to_string(v) + "</integer>";
     };
     return "<key>" + name + "</key><dict>" + i("x", x) + i("y", y) + i("w", w) + i("h", h) + "</dict>";
@@ -164,6 +165,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadAtlasCase{"negative_origin",
                      atlas("sheet.png", frameXml("good", 0, 0, 1, 1) + frameXml("neg", -1, 0, 5, 5)),
                      "\"neg\""},
+        // In a 64-bit sum these wrap around and would land inside the sheet.
+        BadAtlasCase{"x_at_the_largest_integer",
+                     atlas("sheet.png", frameXml("good", 0, 0, 1, 1) + frameXml("far", INT64_MAX, 0, 1, 1)),
+                     "\"far\""},
+        BadAtlasCase{"height_wrapping_past_the_end",
+                     atlas("sheet.png", frameXml("good", 0, 0, 1, 1) + frameXml("tall", 0, 10, 1, INT64_MAX - 5)),
+                     "\"tall\""},
+        BadAtlasCase{"negative_size",
+                     atlas("sheet.png", frameXml("good", 0, 0, 1, 1) + frameXml("inside_out", 5, 5, -5, 5)),
+                     "\"inside_out\""},
         BadAtlasCase{
             "frame_without_size",
             atlas("sheet.png",

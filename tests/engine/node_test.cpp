@@ -361,3 +361,21 @@ TEST(NodeInspection, ClassNameIsTheReadableDynamicClass) {
     const Node& asBase = *w;
     EXPECT_EQ(asBase.className(), "probe_space::Widget");
 }
+
+// Tearing down a tree used to recurse once per level: a long chain
+// overflowed the stack.
+TEST(Node, AVeryDeepChainIsTornDownWithoutRecursion) {
+    test::Harness h;
+    auto root = Node::create();
+    Node* tip = root.get();
+    for (int i = 0; i < 300000; ++i) {
+        auto n = Node::create();
+        Node* next = n.get();
+        tip->addChild(std::move(n));
+        tip = next;
+    }
+    // A child kept alive elsewhere survives its parent, detached.
+    const std::shared_ptr<Node> kept = tip->sharedFromThis();
+    root.reset();
+    EXPECT_EQ(kept->getParent(), nullptr);
+}

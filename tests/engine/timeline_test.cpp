@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -256,6 +258,17 @@ TEST(Timeline, AMissingFileGivesAnEmptyNodeAndAnActionThatDoesNothing) {
     EXPECT_TRUE(lmtest::contains(w[0], "widgets/no_such.csb"));
 }
 
+// Nodes n1 ... nN, each the parent of the next.
+ValueArray chain(int count) {
+    ValueArray nodes;
+    for (int i = 1; i <= count; ++i) {
+        ValueMap def{{"name", "n" + std::to_string(i)}};
+        if (i > 1) def["parent"] = "n" + std::to_string(i - 1);
+        nodes.push_back(std::move(def));
+    }
+    return nodes;
+}
+
 TEST(Timeline, AMalformedFileIsRefusedWithAWarningNamingItAndTheProblem) {
     lmtest::ScratchDir dir;
     auto doc = [](ValueArray nodes, ValueArray tracks, const std::string& format = "lm-timeline-1") {
@@ -281,6 +294,21 @@ TEST(Timeline, AMalformedFileIsRefusedWithAWarningNamingItAndTheProblem) {
          doc({ValueMap{{"name", "child"}, {"parent", "later"}}, ValueMap{{"name", "later"}}}, {}), "later"},
         {"number.csb", doc({n}, {track("n", "x", {key(0, "left")})}), "number"},
         {"text.csb", "a timeline", ""},
+        // Frames at the ends of 32 bits overflowed the player's arithmetic.
+        {"lowest.csb", doc({n}, {track("n", "x", {key(std::numeric_limits<int>::min(), 1.0), key(5, 2.0)})}),
+         "-2147483648"},
+        {"highest.csb", doc({n}, {track("n", "x", {key(0, 1.0), key(std::numeric_limits<int>::max(), 2.0)})}),
+         "2147483647"},
+        {"past_end.csb", doc({n}, {track("n", "x", {key(0, 1.0), key(11, 2.0)})}), "0 ... 10"},
+        {"wide_frame.csb",
+         doc({n}, {track("n", "x", {ValueMap{{"frame", int64_t{1} << 32}, {"value", 1.0}}})}), "4294967296"},
+        // 2^32 + 60 once read as 60.
+        {"wide_fps.csb",
+         writePlist(ValueMap{{"format", "lm-timeline-1"}, {"fps", (int64_t{1} << 32) + 60}, {"duration", 10}}),
+         "32 bits"},
+        {"wide_duration.csb",
+         writePlist(ValueMap{{"format", "lm-timeline-1"}, {"duration", int64_t{1} << 40}}), "32 bits"},
+        {"chain.csb", doc(chain(65), {}), "\"n65\" lies deeper than 64"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -297,4 +325,14 @@ TEST(Timeline, AMalformedFileIsRefusedWithAWarningNamingItAndTheProblem) {
         EXPECT_TRUE(lmtest::contains(w[0], c.file));
         EXPECT_TRUE(lmtest::contains(w[0], c.problem)) << w[0];
     }
+}
+
+TEST(Timeline, AChainAtTheDepthLimitStillLoads) {
+    lmtest::ScratchDir dir;
+    Harness h;
+    const std::string path =
+        dir.put("deep.csb", writePlist(ValueMap{{"format", "lm-timeline-1"}, {"nodes", chain(64)}}));
+    auto node = Timeline::createNode(path);
+    EXPECT_TRUE(find(node.get(), "n64"));
+    EXPECT_TRUE(lmtest::warnings(h).empty());
 }

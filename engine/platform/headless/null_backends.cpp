@@ -5,13 +5,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/picture_header.h"
+
 namespace engine {
 
 namespace {
-
-uint32_t bigEndian32(const unsigned char* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
 
 // Marks drawn over or under the letter before them take no width of their own.
 bool isCombining(uint32_t cp) {
@@ -54,16 +52,11 @@ void measure(const std::string& utf8, size_t& longest, size_t& lines) {
 }  // namespace
 
 TexturePtr NullRenderer::loadTexture(const std::string& fullPath) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(fullPath.c_str(), "rb"), &std::fclose);
-    if (!f) return nullptr;
-    unsigned char header[24];
-    if (std::fread(header, 1, sizeof header, f.get()) != sizeof header) return nullptr;
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!std::equal(kSignature, kSignature + 8, header) || !std::equal(header + 12, header + 16, "IHDR"))
+    const auto size = readPngSize(fullPath);
+    if (!size || size->width == 0 || size->height == 0 || size->width > kMaxPictureSide ||
+        size->height > kMaxPictureSide)
         return nullptr;
-    const uint32_t w = bigEndian32(header + 16), h = bigEndian32(header + 20);
-    if (w == 0 || h == 0 || w > 1u << 16 || h > 1u << 16) return nullptr;
-    return std::make_shared<Texture>(static_cast<int>(w), static_cast<int>(h), fullPath);
+    return std::make_shared<Texture>(size->width, size->height, fullPath);
 }
 
 TexturePtr NullRenderer::createRenderTarget(int width, int height) {

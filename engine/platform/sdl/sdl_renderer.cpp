@@ -128,7 +128,10 @@ TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, std::string path) {
 }
 
 TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
-    SDL_Surface* s = IMG_Load(fullPath.c_str());
+    // Only the PNG decoder: every picture we ship is one, and its size has been
+    // checked from the header before we get here.
+    SDL_RWops* file = SDL_RWFromFile(fullPath.c_str(), "rb");
+    SDL_Surface* s = file ? IMG_LoadTyped_RW(file, 1, "PNG") : nullptr;
     if (!s) {
         logWarning("renderer: cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
         return nullptr;
