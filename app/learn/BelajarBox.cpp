@@ -118,17 +118,25 @@ bool BelajarBox::init() {
     for (size_t k = 0; k < 3; ++k) syllables_[k] = learn::syllables(table_.vowels[k]);
 
     engine::Sprite* card = addCard(syllables_[0][0]);
-    const engine::Size cs = card->getContentSize();
     for (size_t k = 0; k < 3; ++k) {
         auto mark = engine::Sprite::create(table_.marks[k]);
-        mark->setPosition(cs.width / 2, cs.height - 40);
         mark->setScale(1.85f);
         mark->setVisible(k == 0);
         card->addChild(mark);
         cardMarks_[k] = mark.get();
     }
-    cardMarks_[kKasrah]->setPositionY(110);  // below the letter
+    placeCardMarks();
     return true;
+}
+
+void BelajarBox::placeCardMarks() {
+    // Against the shown letter's own box, as in the list mode: a fixed place on
+    // the card would leave a short letter's mark far above or below its ink.
+    const engine::Size box = cardLetter_->getContentSize();
+    for (size_t k = 0; k < 3; ++k)
+        cardMarks_[k]->setPosition(learn::markBesideLetter(
+            cardLetter_->getPosition(), box, cardLetter_->getScaleY(),
+            cardMarks_[k]->getContentSize().height * cardMarks_[k]->getScaleY(), k == kKasrah));
 }
 
 void BelajarBox::setSelectorLook(engine::Button& selector, bool selected) {
@@ -160,6 +168,7 @@ void BelajarBox::AnimasiBelajar(engine::Node* sender, int index) {
     // The kasrah goes under the letter, so the letter rises to make room.
     const engine::Size cs = card_->getContentSize();
     cardLetter_->setPosition(cs.width / 2, cs.height / 2 + (vowel_ == kKasrah ? 70 : 20));
+    placeCardMarks();
     cardName_->setString(syllables_[static_cast<size_t>(vowel_)][static_cast<size_t>(index)]);
     learn::playSound(letterSound(index));
 }

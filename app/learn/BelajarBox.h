@@ -45,6 +45,7 @@ protected:
 
 private:
     void setSelectorLook(engine::Button& selector, bool selected);
+    void placeCardMarks();
     std::string letterSound(int index) const override;
 
     const BelajarBoxTable& table_;

@@ -80,13 +80,13 @@ bool BelajarList::init() {
         frame->addChild(button);
         buttons_[k] = button.get();
 
-        const engine::Size bs = button->getContentSize();
         auto mark = engine::Sprite::create("belajar/harakat/" + _Helper::ToString(static_cast<int>(k) + 1) +
                                            table_.markSuffix);
-        mark->setPosition(bs.width / 2, bs.height - 10);
+        // kasrah is written below the letter
+        mark->setPosition(learn::markInLetterBox(button->getContentSize(), k == 1));
         mark->setScale(0.6f);
-        if (k == 1) mark->setPositionY(10);  // kasrah is written below the letter
         button->addChild(mark);
+        marks_[k] = mark.get();
     }
 
     for (size_t k = 0; k < 3; ++k) {
@@ -138,6 +138,8 @@ void BelajarList::showCard() {
     const std::string picture = tables::letterPicture(index_ + 1);
     for (size_t k = 0; k < 3; ++k) {
         learn::setButtonPictures(*buttons_[k], picture, picture);
+        // Each letter's picture is as tall as its ink, so the mark follows its edge.
+        marks_[k]->setPosition(learn::markInLetterBox(buttons_[k]->getContentSize(), k == 1));
         buttons_[k]->setPosition(kButtonRest[k]);
         buttons_[k]->stopAllActions();
         labels_[k]->setString(syllables_[k][static_cast<size_t>(index_)]);

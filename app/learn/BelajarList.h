@@ -13,6 +13,7 @@ namespace engine {
 class Button;
 class Label;
 class MenuItemImage;
+class Sprite;
 }  // namespace engine
 
 // What tells the harakat list from the tanwin list.
@@ -66,6 +67,7 @@ private:
     engine::Button* frame_ = nullptr;
     std::array<engine::Button*, 3> buttons_{};
     std::array<engine::Label*, 3> labels_{};
+    std::array<engine::Sprite*, 3> marks_{};  // one per syllable button, its child
     learn::ArrowSide right_;
     learn::ArrowSide left_;
     engine::MenuItemImage* backItem_ = nullptr;

@@ -57,6 +57,15 @@ engine::MenuItemImage* addInOwnMenu(engine::Node& parent, std::shared_ptr<engine
 void setItemPictures(engine::MenuItemImage& item, const std::string& picture);
 // New normal and pressed pictures of a push button (no disabled one).
 void setButtonPictures(engine::Button& button, const std::string& normal, const std::string& pressed);
+// Where a vowel mark goes in a letter picture's own box: 10 points inside its
+// top edge, or its bottom edge for the marks written below. The pictures are
+// cut to their ink plus a margin, so this is close to every letter.
+engine::Vec2 markInLetterBox(const engine::Size& box, bool below);
+// A mark drawn as large as the letter (the zoomed card): its near edge just
+// outside the letter's ink, for a letter sprite at `at` drawn at `scale` and
+// a mark of `markHeight` points.
+engine::Vec2 markBesideLetter(engine::Vec2 at, const engine::Size& box, float scale, float markHeight,
+                              bool below);
 // Card text: the rounded font at `size`, no size box, left and top alignment.
 std::shared_ptr<engine::Label> makeLabel(const std::string& text, float size);
 

@@ -7,11 +7,14 @@ and templates may use ${name} for palette colours and other parameters, and a
 parameter "@icons/x.svg" pulls in that file.
 
 Kinds: "svg" renders as is; "svg-source" writes the filled-in SVG itself
-(a scalable picture for the desktop, such as the app's icon); "letter" centres the ink in the box;
+(a scalable picture for the desktop, such as the app's icon); "letter" centres
+the ink in the box (and with "margin" cuts the box's height down to the ink
+plus that margin);
 "mark" keeps only the mark of a "base+mark" text (the base glyph is rendered
 alone and cut away) and crops it around its ink; with "double": "dx,dy" the
 mark is drawn twice, the copy moved by that many pixels (tanwin from two
-single strokes).
+single strokes); "shape" is a mark drawn by its template, doubled and
+cropped the same way.
 """
 import json
 import os
@@ -160,6 +163,21 @@ def _letter(job, tmp, what):
     drop = round(float(p["height"]) / 2 - (y0 + y1) / 2)
     _render(_svg_text(job, {"x": "%.2f" % (width / 2 + shift),
                             "baseline": "%g" % (float(p["baseline"]) + drop)}), tmp, what)
+    if "margin" in p:
+        _crop_rows(tmp, int(p["margin"]), what)
+
+
+def _crop_rows(path, margin, what):
+    """Cuts the box down to the ink's rows plus margin above and below, about
+    the box's middle, so the picture's centre stays the ink's centre. The
+    scenes put marks at a fixed distance inside the box's top and bottom
+    edges; in a box cropped to the ink they sit that close to every letter."""
+    w, h, rgba = pngio.read_rgba(path)
+    box = pngio.ink_box(w, h, bytes(rgba[3::4]), 1)
+    half = max(h / 2 - box[1], box[3] - h / 2) + margin
+    top = max(0, int(h / 2 - half))
+    rows = h - 2 * top
+    pngio.write_rgba(path, w, rows, bytes(rgba[4 * w * top:4 * w * (top + rows)]))
 
 
 def _doubled(rgba, w, h, dx, dy):
@@ -217,7 +235,23 @@ def _mark(job, tmp, what):
     box = pngio.ink_box(w, h, alpha, 1)
     if box is None:
         raise common.ToolError("%s: no mark left after removing the base" % what)
-    pad = int(p.get("pad", 4))
+    _crop_to_ink(tmp, w, h, rgba, box, int(p.get("pad", 4)), what)
+
+
+def _shape(job, tmp, what):
+    """A mark drawn by its template (not a font glyph), doubled and cropped like a glyph mark."""
+    p = job["spec"]["params"]
+    _render(_svg_text(job), tmp, what)
+    w, h, rgba = pngio.read_rgba(tmp)
+    if p.get("double"):
+        rgba = _doubled(rgba, w, h, *(int(v) for v in p["double"].split(",")))
+    box = pngio.ink_box(w, h, bytes(rgba[3::4]), 1)
+    if box is None:
+        raise common.ToolError("%s: the shape rendered empty" % what)
+    _crop_to_ink(tmp, w, h, rgba, box, int(p.get("pad", 4)), what)
+
+
+def _crop_to_ink(tmp, w, h, rgba, box, pad, what):
     x0, y0, x1, y1 = box
     if x0 < pad or y0 < pad or x1 > w - pad or y1 > h - pad:
         raise common.ToolError("%s: the mark touches the edge of the render canvas" % what)
@@ -256,6 +290,8 @@ def build(job, tmp):
         _letter(job, tmp, what)
     elif kind == "mark":
         _mark(job, tmp, what)
+    elif kind == "shape":
+        _shape(job, tmp, what)
     else:
         raise common.ToolError("%s: unknown kind %r" % (what, kind))
     if job["spec"].get("quantize", True):

@@ -116,11 +116,31 @@ def save(name, letter, mark):
     pngio.write_rgba(os.path.join(SAVE, name + ".png"), w, h, px)
 
 
+# The list mode's syllable buttons (frame coordinates), its hop and labels.
+LIST_BUTTON_Y = 289
+LIST_HOP = 25
+LABEL_Y = 44
+# Card pictures: the face starts this far inside the picture's top edge.
+FACE_INSET_TOP = 16
+# The zoomed card puts a mark's near edge this far inside the letter box's edge.
+CARD_INK_INSET = 20
+# A mark this close to its letter's ink (points) reads as the letter's own, and
+# one that close never seems to touch it.
+MAX_GAP = 16
+MIN_GAP = 3
+# Half the height of a card label's line (size 50 and 60 text), above its centre.
+LABEL_HALF = {50: 28, 60: 34}
+
+
+def in_letter_box(lw, lh, below):
+    """The place the scenes give a mark inside a letter picture's own box."""
+    return lw / 2, 10 if below else lh - 10
+
+
 def placements():
-    """(name, letter sprite, mark sprite, mark place 'above'/'below', cells per unit) of every scene layout."""
+    """(name, letter sprite, mark sprite, place 'above'/'below', cells per unit, layout) of every scene layout."""
     root = ROOT
-    box1 = os.path.join(root, "belajar/box1.png")
-    cw, ch = pngio.read_header(box1)
+    cw, ch = pngio.read_header(os.path.join(root, "belajar/box1.png"))
     out = []
     for n in range(1, 29):
         letter_png = os.path.join(root, "gameplay/hijaiyah/%d.png" % n)
@@ -128,29 +148,54 @@ def placements():
         for suffix in ("a", "b"):
             for k in range(3):
                 mark_png = os.path.join(root, "belajar/harakat/%d%s.png" % (k + 1, suffix))
-                place = "below" if k == 1 else "above"
+                below = k == 1
+                place = "below" if below else "above"
                 tag = "%d-%d%s" % (n, k + 1, suffix)
-                # List mode: the mark is a child of the letter button, in its unscaled coordinates.
-                out.append(("list-" + tag, Sprite(letter_png, lw / 2, lh / 2, 1.0),
-                            Sprite(mark_png, lw / 2, 10 if k == 1 else lh - 10, 0.6), place, 1.0))
+                # List mode: the letter button at scale 2 in the frame, its mark a child at 0.6.
+                bx, by = in_letter_box(lw, lh, below)
+                out.append(("list-" + tag, Sprite(letter_png, 0, LIST_BUTTON_Y, 2.0),
+                            Sprite(mark_png, 2 * (bx - lw / 2), LIST_BUTTON_Y + 2 * (by - lh / 2), 1.2),
+                            place, 1.0, "list"))
                 # Box mode grid: letter and mark are children of the panel.
                 dx, dy = GRID[n - 1][k]
                 if suffix == "b" and k == 2 and (n - 1) in GRID_TANWIN_DUMMAH:
                     dx, dy = GRID_TANWIN_DUMMAH[n - 1]
-                my = -45 - dy if k == 1 else 45 + dy
+                my = -45 - dy if below else 45 + dy
                 out.append(("grid-" + tag, Sprite(letter_png, 0, 0, 0.8),
-                            Sprite(mark_png, dx, my, 0.7 if k == 2 else 0.8), place, 1 / 0.8))
-                # Box mode card: letter and mark are children of the card.
-                ly = ch / 2 + (70 if k == 1 else 20)
+                            Sprite(mark_png, dx, my, 0.7 if k == 2 else 0.8), place, 1 / 0.8, "grid"))
+                # Box mode card: the letter rises for the kasrah; the mark sits
+                # against the letter's box as in the list mode.
+                ly = ch / 2 + (70 if below else 20)
+                mh = pngio.read_header(mark_png)[1]
+                edge = (lh / 2 - CARD_INK_INSET) * 1.85 + mh * 1.85 / 2
                 out.append(("card-" + tag, Sprite(letter_png, cw / 2, ly, 1.85),
-                            Sprite(mark_png, cw / 2, 110 if k == 1 else ch - 40, 1.85), place, 1 / 1.85))
+                            Sprite(mark_png, cw / 2, ly - edge if below else ly + edge, 1.85), place, 1.0, "card"))
     return out
+
+
+def rows(cells):
+    return min(r for _, r in cells), max(r for _, r in cells)
+
+
+def holes(cells):
+    """The groups of empty cells that the ink closes in on every side."""
+    c0, c1 = min(c for c, _ in cells) - 1, max(c for c, _ in cells) + 1
+    r0, r1 = min(r for _, r in cells) - 1, max(r for _, r in cells) + 1
+    outside, todo = set(), [(c0, r0)]
+    while todo:
+        c, r = todo.pop()
+        if (c, r) in outside or (c, r) in cells or not (c0 <= c <= c1 and r0 <= r <= r1):
+            continue
+        outside.add((c, r))
+        todo += [(c + 1, r), (c - 1, r), (c, r + 1), (c, r - 1)]
+    empty = {(c, r) for c in range(c0, c1 + 1) for r in range(r0, r1 + 1)} - cells - outside
+    return components(empty)
 
 
 class MarkPositions(unittest.TestCase):
     def test_marks_sit_above_or_below_the_letter(self):
         failures = []
-        for name, letter, mark, place, cpu in placements():
+        for name, letter, mark, place, cpu, _ in placements():
             lc, mc = draw(letter, cpu), draw(mark, cpu)
             self.assertTrue(lc and mc, "%s: empty picture" % name)
             if SAVE:
@@ -170,10 +215,42 @@ class MarkPositions(unittest.TestCase):
                 failures.append("%s (%s): %s" % (name, place, "; ".join(problems)))
         self.assertFalse(failures, "\n" + "\n".join(failures))
 
+    def test_list_and_card_marks_are_close_to_their_letter(self):
+        # Cells are points here (rows grow downwards); a mark far from its
+        # letter reads as a stray stroke, or lands on the label below.
+        failures = []
+        for name, letter, mark, place, cpu, layout in placements():
+            if layout == "grid":
+                continue
+            (l_top, l_bottom), (m_top, m_bottom) = rows(draw(letter, cpu)), rows(draw(mark, cpu))
+            gap = l_top - m_bottom - 1 if place == "above" else m_top - l_bottom - 1
+            if not MIN_GAP <= gap <= MAX_GAP:
+                failures.append("%s: %d points between mark and letter" % (name, gap))
+        self.assertFalse(failures, "\n" + "\n".join(failures))
+
+    def test_marks_stay_on_the_card_face(self):
+        # List mode: the frame's face top through the whole hop, and the kasrah
+        # above the Latin label. Card: inside the face and above its label.
+        fw, fh = pngio.read_header(os.path.join(ROOT, "belajar/box2.png"))
+        cw, ch = pngio.read_header(os.path.join(ROOT, "belajar/box1.png"))
+        failures = []
+        for name, letter, mark, place, cpu, layout in placements():
+            if layout == "grid":
+                continue
+            height, hop, label = (fh, LIST_HOP, LABEL_Y + LABEL_HALF[60]) if layout == "list" else \
+                (ch, 0, LABEL_Y + LABEL_HALF[50])
+            m_top, m_bottom = rows(draw(mark, cpu))
+            # Rows are negated y: the highest point in parent units is -m_top.
+            highest, lowest = -m_top + hop, -m_bottom
+            if highest > height - FACE_INSET_TOP:
+                failures.append("%s: mark reaches %d, the face ends at %d" % (name, highest, height - FACE_INSET_TOP))
+            if lowest < label:
+                failures.append("%s: mark comes down to %d, onto the label (%d)" % (name, lowest, label))
+        self.assertFalse(failures, "\n" + "\n".join(failures))
+
     def test_list_marks_are_as_close_below_as_above(self):
-        # The list mode puts fathah and kasrah at fixed heights, symmetric about
-        # the letter box; a letter set high or low in its box leaves one of them
-        # far from its ink.
+        # Fathah and kasrah sit at fixed distances inside the letter box; a
+        # letter set high or low in its box leaves one of them far from its ink.
         failures = []
         for n in range(1, 29):
             letter_png = os.path.join(ROOT, "gameplay/hijaiyah/%d.png" % n)
@@ -194,12 +271,27 @@ class MarkPositions(unittest.TestCase):
                            ("gameplay/harakat/2.png", 1.0)):
             self.assertEqual(len(components(shrunk(os.path.join(ROOT, rel), scale))), 2, rel)
 
-    def test_the_check_sees_a_misplaced_mark(self):
-        # A fathah put on the letter's centre must not pass as "above".
+    def test_dummah_loops_stay_open(self):
+        # A dummah whose loop fills in reads as a blot: one open counter per
+        # dummah, two for the dummatain, at every scale the scenes show them
+        # (list 1.2, grid 0.7, card 1.85, the games' bubbles 1.0).
+        for rel, loops, scales in (("belajar/harakat/3a.png", 1, (0.7, 1.2, 1.85)),
+                                   ("belajar/harakat/3b.png", 2, (0.7, 1.2, 1.85)),
+                                   ("gameplay/harakat/3.png", 1, (1.0,)),
+                                   ("gameplay/harakat/4.png", 2, (1.0,))):
+            for scale in scales:
+                self.assertEqual(len(holes(shrunk(os.path.join(ROOT, rel), scale))), loops, "%s at %g" % (rel, scale))
+
+    def test_the_checks_see_faults(self):
+        # A fathah put on the letter's centre must not pass as "above", a
+        # filled ring has no hole and a ring has one.
         letter = Sprite(os.path.join(ROOT, "gameplay/hijaiyah/2.png"), 0, 0, 1.0)
         mark = Sprite(os.path.join(ROOT, "belajar/harakat/1a.png"), 0, 0, 1.0)
         lc, mc = draw(letter, 1.0), draw(mark, 1.0)
         self.assertFalse(max(r for _, r in mc) < min(r for _, r in lc) - 1)
+        disc = {(c, r) for c in range(7) for r in range(7) if (c - 3) ** 2 + (r - 3) ** 2 <= 10}
+        self.assertEqual(len(holes(disc)), 0)
+        self.assertEqual(len(holes(disc - {(3, 3), (3, 2)})), 1)
 
 
 if __name__ == "__main__":
