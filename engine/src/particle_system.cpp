@@ -218,6 +218,11 @@ void ParticleSystem::update(float dt) {
     if (!active_ && particles_.empty() && config_.autoRemove && getParent()) removeFromParent();
 }
 
+BlendMode ParticleSystem::getBlendMode() const {
+    if (hasBlend_) return blend_;
+    return config_.additive ? BlendMode::Additive : BlendMode::Alpha;
+}
+
 void ParticleSystem::draw(const DrawContext& ctx) {
     if (!texture_ || particles_.empty() || ctx.parentOpacity == 0) return;
     // Particles are in the parent's space: undo the node's own transform.
@@ -225,7 +230,7 @@ void ParticleSystem::draw(const DrawContext& ctx) {
     if (!(std::fabs(own.a * own.d - own.b * own.c) > 1e-6f)) return;
     const AffineTransform parentToPixels = ctx.toPixels * own.inverse();
     const Rect src{Vec2{}, texture_->size()};
-    const BlendMode blend = config_.additive ? BlendMode::Additive : BlendMode::Alpha;
+    const BlendMode blend = getBlendMode();
     for (const Particle& p : particles_) {
         if (p.size <= 0.f) continue;
         const Color4B c{multiply(toByte(p.color.r), ctx.parentColor.r), multiply(toByte(p.color.g), ctx.parentColor.g),

@@ -3,6 +3,7 @@
 
 #include "engine/action.h"
 #include "engine/action_manager.h"
+#include "engine/texture_rect_actions.h"
 #include "engine/application.h"
 #include "engine/audio_backend.h"
 #include "engine/audio_engine.h"

@@ -64,6 +64,13 @@ public:
     const ParticleConfig& getConfig() const { return config_; }
     void setAutoRemoveOnFinish(bool autoRemove) { config_.autoRemove = autoRemove; }
     bool isAutoRemoveOnFinish() const { return config_.autoRemove; }
+    // Seconds of emission counted from the start; -1 = forever.
+    void setDuration(float seconds) { config_.duration = seconds; }
+    // Particles per second; negative = maxParticles / life.
+    void setEmissionRate(float perSecond) { config_.emissionRate = perSecond; }
+    // Replaces the file's blending (its "additive" flag) for this system.
+    void setBlendMode(BlendMode mode) { blend_ = mode; hasBlend_ = true; }
+    BlendMode getBlendMode() const;
     const TexturePtr& getTexture() const { return texture_; }
 
     struct Particle {
@@ -93,6 +100,8 @@ private:
     float emitCounter_ = 0.f;
     float elapsed_ = 0.f;
     bool active_ = false;
+    BlendMode blend_ = BlendMode::Alpha;
+    bool hasBlend_ = false;
 };
 
 }  // namespace engine
