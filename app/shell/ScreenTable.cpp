@@ -12,6 +12,7 @@
 #include "games/StagePlayScene.h"
 #include "games/selectLevel.h"
 #include "learn/Belajar.h"
+#include "song/Zarirur.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::map<std::string, ScreenFactory>& table() {
     // Null: the screen is not built yet.
     static std::map<std::string, ScreenFactory> screens{
         {"Belajar", &Belajar::createScene},
-        {"Zarirur", nullptr},
+        {"Zarirur", &Zarirur::createScene},
         {"StagePlayScene", &StagePlayScene::createScene},
         {"Verifikasi", nullptr},
         {"Marketplace", nullptr},
