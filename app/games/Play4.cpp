@@ -440,9 +440,13 @@ void Play4::soundCallBack() {
 }
 
 void Play4::backCallBack() {
+    if (!backButton_) return;  // no question: the scene is already on its way back
     if (!_Helper::ISSEKALI) return;
     _Helper::ISSEKALI = false;
     ended_ = true;  // no result on top of the way back, and no new drag
+    // Nothing of the game sounds after the back tap: no pending voice, no score chime.
+    stopAllActions();
+    checkMark_->stopAllActions();
     if (Engine::get().settings().getBoolForKey(keys::bgmusic_play)) {
         audio()->stopBgm();
         audio()->setBgmVolume(0.3f);

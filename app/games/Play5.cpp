@@ -299,6 +299,7 @@ void Play5::backClickCallBack() {
     // The button has no gate of the shared kind; the scene still leaves only once.
     if (leaving_) return;
     leaving_ = true;
+    stopAllActions();  // no letter named on the way out
     audio()->playSfx("sound/touch.mp3", 1.0f, false);
     const Size vs = Director::getInstance()->getVisibleSize();
     const float W = vs.width, H = vs.height;

@@ -212,6 +212,7 @@ void Play6::backClickCallback() {
     if (!_Helper::ISSEKALI || leaving_) return;
     _Helper::ISSEKALI = false;
     leaving_ = true;
+    stopAllActions();  // no mismatch sound, deal or wheel turn on the way out
     audio()->stopAllSfx();
     audio()->playSfx("sound/touch.mp3", 1.0f, false);
     if (_Helper::KLIKBUTTON == 1) pressAnimation(backButton_);

@@ -289,7 +289,25 @@ TEST_F(Play4Test, TheBackKeyDuringADragLeavesAfterHalfASecondAndRestartsTheTheme
         h->up({500.f, 300.f});
         h->advance(0.1);
         EXPECT_EQ(scenes(), std::vector<std::string>{"StagePlayScene/fade/1.0"});
+        h->advance(6.0);
+        EXPECT_EQ(plays("sound/pertanyaan4.mp3"), 0) << "no question voice after the back";
     }
+}
+
+TEST_F(Play4Test, NoScoreChimeOrVoiceOfTheGameFollowsTheBackButton) {
+    withData(plist(kTwoQuestions));
+    open();
+    const bool satu = title() == "satu";
+    h->drag(tile(satu ? 1 : 2)->getPosition(), slot(satu, 0)->getPosition(), 0.25);
+    h->advance(0.2);
+    h->clearEvents();
+    ASSERT_TRUE(h->tapName("b_back"));
+    h->advance(0.05);
+    EXPECT_LT(game()->getChildByName("b_back")->getScale(), 1.f) << "the button's press";
+    h->advance(8.0);
+    EXPECT_EQ(plays("sound/ceting.mp3"), 0);
+    EXPECT_EQ(plays("sound/pertanyaan4.mp3"), 0);
+    EXPECT_EQ(scenes(), std::vector<std::string>{"StagePlayScene/fade/1.0"});
 }
 
 }  // namespace

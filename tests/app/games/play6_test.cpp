@@ -221,6 +221,21 @@ TEST_F(Play6Test, TheBackActsOnceAndLeavesTwoSecondsLaterWithoutATransition) {
     }
 }
 
+TEST_F(Play6Test, AMismatchLeftOpenMakesNoSoundAfterTheBackKey) {
+    open(1, 9);
+    h->advance(7.6);
+    const auto byLetter = pairs();
+    ASSERT_TRUE(tap(byLetter.begin()->second[0]));
+    h->advance(0.55);
+    ASSERT_TRUE(tap(byLetter.rbegin()->second[0]));
+    h->advance(0.3);
+    h->clearEvents();
+    h->key(engine::KeyCode::Back);
+    h->advance(2.5);
+    EXPECT_EQ(plays("sound/salah.mp3"), 0);
+    EXPECT_EQ(scenes(), std::vector<std::string>{"StagePlayScene/none/0.0"});
+}
+
 TEST_F(Play6Test, SetScaleShowsTheBackAndAnOddDealChangesNothing) {
     FlipCard card("gameplay/kartu-belakang.png", "gameplay/kartu-depan.png", "gameplay/hijaiyah/3.png");
     card.SetEnabled(false);
