@@ -13,8 +13,8 @@ import subprocess
 import sys
 import tempfile
 
-# The games tour (three quizzes to the result screen and a replay), seed 7.
-PINNED = "c725ce0a14834869619baac0fe5b81fdbf2c76fae382ea7ae84d2578cc8d6fa7"
+# The games tour (four games to the result screen, a replay, visits to the other two), seed 7.
+PINNED = "8d2e33fc3964004a037d7a8239260bf89ced20a9ae7df92e7477a61a7f61f68b"
 SEED = "7"
 
 

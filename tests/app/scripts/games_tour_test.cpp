@@ -37,7 +37,7 @@ bool writePng(const fs::path& path, const std::vector<uint8_t>& rgba, int w, int
     return ok;
 }
 
-TEST(GamesTour, EachQuizPlaysToTheResultScreenAndTheReplayOpensTheSameGame) {
+TEST(GamesTour, AllSixGamesAreVisitedFourToTheirResultScreenAndTheReplayOpensTheSameGame) {
     test::SdlVideo video;
     ASSERT_TRUE(video.ok());
     MyAudioManager::resetForTesting();
@@ -68,14 +68,16 @@ TEST(GamesTour, EachQuizPlaysToTheResultScreenAndTheReplayOpensTheSameGame) {
     }
     ASSERT_EQ(driver.status(), engine::ScriptDriver::Status::Done) << driver.error();
     EXPECT_EQ(driver.exitCode(), engine::ScriptDriver::kOk);
-    EXPECT_EQ(shots.size(), 11u);
+    EXPECT_EQ(shots.size(), 16u);
 
     std::vector<std::string> visited;
     for (const auto& e : h.events("scene")) visited.push_back(e.str("name"));
     const std::vector<std::string> expected = {"MainMenu", "StagePlayScene", "selectLevel",    "Play1",
                                                "Result",   "Play1",          "StagePlayScene", "selectLevel",
                                                "Play2",    "Result",         "StagePlayScene", "selectLevel",
-                                               "Play3",    "Result"};
+                                               "Play3",    "Result",         "StagePlayScene", "selectLevel",
+                                               "Play6",    "StagePlayScene", "Play4",          "StagePlayScene",
+                                               "selectLevel", "Play5",       "Result"};
     EXPECT_EQ(visited, expected);
 }
 
