@@ -6,6 +6,7 @@ answer, until the result screen comes.
 
 usage: play_games.py APP RESOURCES [GAME ...]   (GAME: drag, fish, wheel; default all)
        --shots DIR   also writes a screenshot of each state it meets
+       --window-size WxH   the device frame (default 1280x768)
 """
 import json
 import os
@@ -25,12 +26,12 @@ class App:
     # More looks than any game needs: a game that never ends fails instead of hanging.
     MAX_LOOKS = 4000
 
-    def __init__(self, exe, resources, work, seed):
+    def __init__(self, exe, resources, work, seed, size):
         self.trace = os.path.join(work, "trace.jsonl")
         self.log = open(os.path.join(work, "stderr.txt"), "w")
         self.p = subprocess.Popen(
             [exe, "--headless", "--seed", str(seed), "--resources", resources, "--data-dir",
-             os.path.join(work, "data"), "--script", "-", "--trace", self.trace],
+             os.path.join(work, "data"), "--script", "-", "--trace", self.trace, "--window-size", size],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.log, text=True, cwd=work)
         self.shots = None
         self.shot_names = set()
@@ -230,9 +231,9 @@ def play_wheel(app):
 PLAYERS = {"drag": play_drag, "fish": play_fish, "wheel": play_wheel}
 
 
-def play(exe, resources, game, shots=None, seed=3):
+def play(exe, resources, game, shots=None, seed=3, size="1280x768"):
     with tempfile.TemporaryDirectory() as work:
-        app = App(exe, resources, work, seed)
+        app = App(exe, resources, work, seed, size)
         app.shots = shots
         try:
             open_game(app, game)
@@ -256,10 +257,15 @@ def main():
         shots = os.path.abspath(args[i + 1])
         os.makedirs(shots, exist_ok=True)
         del args[i:i + 2]
+    size = "1280x768"
+    if "--window-size" in args:
+        i = args.index("--window-size")
+        size = args[i + 1]
+        del args[i:i + 2]
     exe, resources = os.path.abspath(args[0]), os.path.abspath(args[1])
     games = args[2:] or list(GAMES)
     for game in games:
-        score = play(exe, resources, game, shots)
+        score = play(exe, resources, game, shots, size=size)
         # A mostly right child earns points in every game; the wheel always gives 100.
         if score <= 0 or (game == "wheel" and score != 100):
             fail("%s ended with %d points" % (game, score))
