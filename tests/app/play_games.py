@@ -206,7 +206,7 @@ def play_wheel(app):
             if c["name"].startswith("kartu_"):
                 letters[c["name"]] = cards[i + 1]["children"][0]["picture"]
         if any(c["scaleX"] > 0 for c in cards if not c["name"].startswith("kartu_")):
-            app.shot("wheel_card_preview")
+            app.shot("wheel_card_preview_%d" % len(backs))
             app.send("wait 0.5")
             continue
         if not all(c["enabled"] for _, c in backs):
