@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/node.h"
 
 MyAudioManager* MyAudioManager::instance = nullptr;
 
@@ -54,12 +55,13 @@ void MyAudioManager::playSfx(const std::string& path, float volume, bool loop) {
     liveSfx_.push_back(id);
 }
 
-void MyAudioManager::playSfxWithCallback(const std::string& path, FinishCallback callback, float volume) {
+void MyAudioManager::playSfxWithCallback(const std::string& path, const engine::Node& owner,
+                                         FinishCallback callback, float volume) {
     const int id = audio().play(path, false, 1.0f);
     if (id == kInvalid) return;
     audio().setVolume(id, volume);
     audio().setFinishCallback(id, [this](int i, const std::string& p) { onFinishCallback(i, p); });
-    if (callback) callbacks_.emplace(id, std::move(callback));  // keeps an existing entry
+    if (callback) callbacks_.emplace(id, Pending{owner.weak_from_this(), std::move(callback)});  // keeps an existing entry
     liveSfx_.push_back(id);
 }
 
@@ -79,10 +81,12 @@ void MyAudioManager::onFinishCallback(int id, const std::string& path) {
     }
     auto it = callbacks_.find(id);
     if (it != callbacks_.end()) {
+        // Held for the call: the owner outlives its own call-back.
+        const auto owner = it->second.owner.lock();
         // A copy, so that the call-back may start or stop sounds (even stopAllSfx) safely.
-        FinishCallback copy = it->second;
-        copy(id, path);
-        callbacks_.erase(id);
+        FinishCallback copy = it->second.callback;
+        callbacks_.erase(it);
+        if (owner && !owner->isFrozen()) copy(id, path);
     }
     liveSfx_.remove(id);
 }

@@ -6,7 +6,12 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
+
+namespace engine {
+class Node;
+}
 
 class MyAudioManager {
 public:
@@ -20,7 +25,10 @@ public:
     void setBgmVolume(float volume);
 
     void playSfx(const std::string& path, float volume = 1.0f, bool loop = false);
-    void playSfxWithCallback(const std::string& path, FinishCallback callback, float volume = 1.0f);
+    // `callback` runs on the effect's natural end only while `owner` lives
+    // and its scene is not being left; otherwise it is dropped.
+    void playSfxWithCallback(const std::string& path, const engine::Node& owner, FinishCallback callback,
+                             float volume = 1.0f);
     void stopAllSfx();
 
     // Finish handler of every sound started here; not for the scenes.
@@ -34,7 +42,11 @@ private:
     static MyAudioManager* instance;
 
     int bgmId_ = -1;
-    std::map<int, FinishCallback> callbacks_;
+    struct Pending {
+        std::weak_ptr<const engine::Node> owner;
+        FinishCallback callback;
+    };
+    std::map<int, Pending> callbacks_;
     std::list<int> liveSfx_;
     float bgmVolume_ = 0.2f;
 };

@@ -6,9 +6,11 @@
 
 #include "engine/file_utils.h"
 #include "engine/log.h"
+#include "engine/node.h"
 #include "engine/trace.h"
 
 namespace engine {
+
 
 AudioEngine::AudioEngine(std::unique_ptr<AudioBackend> backend, FileUtils& files, Trace& trace)
     : backend_(std::move(backend)), files_(files), trace_(trace) {}
@@ -79,7 +81,15 @@ void AudioEngine::resumeAll() {
 void AudioEngine::setFinishCallback(int id, FinishCallback cb) {
     if (!paths_.count(id)) return;  // over or never started: it would never run
     if (cb)
-        callbacks_[id] = std::move(cb);
+        callbacks_[id] = Finish{std::move(cb), {}, false};
+    else
+        callbacks_.erase(id);
+}
+
+void AudioEngine::setFinishCallback(int id, const Node& owner, FinishCallback cb) {
+    if (!paths_.count(id)) return;
+    if (cb)
+        callbacks_[id] = Finish{std::move(cb), owner.weak_from_this(), true};
     else
         callbacks_.erase(id);
 }
@@ -94,8 +104,10 @@ void AudioEngine::update(double dt) {
         const std::string path = std::move(it->second);
         paths_.erase(it);
         FinishCallback cb;
+        std::shared_ptr<const Node> keep;  // the owner outlives its own call-back
         if (auto c = callbacks_.find(id); c != callbacks_.end()) {
-            cb = std::move(c->second);
+            keep = c->second.owner.lock();
+            if (!c->second.tied || (keep && !keep->isFrozen())) cb = std::move(c->second.cb);
             callbacks_.erase(c);
         }
         trace_.emit("audio-end", {{"id", int64_t{id}}, {"path", path}});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/audio_engine.h"
 #include "engine/file_utils.h"
 #include "engine/layer.h"
+#include "engine/node.h"
 #include "engine/scratch.h"
 #include "engine/trace.h"
 #include "support/harness.h"
@@ -218,6 +220,27 @@ TEST_F(VirtualAudio, ASoundOfOnePointThreeSecondsEndsAfterOnePointThreeSecondsOn
     EXPECT_EQ(ends[0].num("id"), id);
     EXPECT_EQ(ends[0].str("path"), "audio/tone_1300ms.mp3");
     EXPECT_NEAR(ends[0].t, 1.3, 1e-9);
+}
+
+TEST_F(VirtualAudio, ACallbackTiedToANodeRunsOnlyWhileTheNodeLivesAndIsNotFrozen) {
+    struct Case {
+        const char* name;
+        std::function<void(std::shared_ptr<engine::Node>&)> meanwhile;
+        bool runs;
+    };
+    for (const Case& c : {Case{"node kept", [](std::shared_ptr<engine::Node>&) {}, true},
+                          Case{"node freed", [](std::shared_ptr<engine::Node>& n) { n.reset(); }, false},
+                          Case{"node frozen", [](std::shared_ptr<engine::Node>& n) { n->freeze(); }, false}}) {
+        SCOPED_TRACE(c.name);
+        auto owner = engine::Node::create();
+        int ran = 0;
+        const int id = audio_->play("audio/tone_250ms.wav");
+        audio_->setFinishCallback(id, *owner, [&ran](int, const std::string&) { ++ran; });
+        c.meanwhile(owner);
+        frames(30);
+        EXPECT_EQ(ran, c.runs ? 1 : 0);
+        EXPECT_EQ(audio_->getState(id), AudioState::Stopped);
+    }
 }
 
 TEST_F(VirtualAudio, AStoppedSoundNeverReportsAnEnd) {

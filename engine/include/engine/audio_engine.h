@@ -12,6 +12,7 @@
 namespace engine {
 
 class FileUtils;
+class Node;
 class Trace;
 
 class AudioEngine {
@@ -32,7 +33,11 @@ public:
     void pauseAll();
     void resumeAll();
     // Runs once when `id` ends by itself (never after stop). Replaces an earlier one.
+    // For call-backs of objects that outlive every frame (the app's audio manager).
     void setFinishCallback(int id, FinishCallback cb);
+    // The same, tied to `owner` as its schedules are: dropped once the node is
+    // gone or frozen (its scene being left), so it never runs on a freed layer.
+    void setFinishCallback(int id, const Node& owner, FinishCallback cb);
 
     // Main thread, once a frame: advances the backend and delivers finishes.
     void update(double dt);
@@ -45,7 +50,12 @@ private:
     FileUtils& files_;
     Trace& trace_;
     std::map<int, std::string> paths_;
-    std::map<int, FinishCallback> callbacks_;
+    struct Finish {
+        FinishCallback cb;
+        std::weak_ptr<const Node> owner;
+        bool tied = false;  // to `owner`
+    };
+    std::map<int, Finish> callbacks_;
 };
 
 }  // namespace engine

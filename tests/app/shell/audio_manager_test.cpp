@@ -2,9 +2,13 @@
 // at once, and finish call-backs that run once on a natural end only.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/director.h"
+#include "engine/layer.h"
+#include "engine/transition.h"
 #include "shell/MyAudioManager.h"
 #include "support/harness.h"
 
@@ -17,11 +21,12 @@ protected:
     std::vector<engine::TraceEvent> plays() const { return h.events("audio-play"); }
 
     test::Harness h;
+    std::shared_ptr<engine::Node> owner = engine::Node::create();
 };
 
 TEST_F(MyAudioManagerTest, CallbackRunsOnceOnANaturalEndWithTheEffectsIdAndPath) {
     std::vector<std::pair<int, std::string>> calls;
-    audio().playSfxWithCallback("sound/touch.mp3", [&](int id, const std::string& path) {
+    audio().playSfxWithCallback("sound/touch.mp3", *owner, [&](int id, const std::string& path) {
         calls.emplace_back(id, path);
     });
     ASSERT_EQ(plays().size(), 1u);
@@ -34,10 +39,46 @@ TEST_F(MyAudioManagerTest, CallbackRunsOnceOnANaturalEndWithTheEffectsIdAndPath)
     EXPECT_EQ(calls.size(), 1u);
 }
 
+// The owner is a layer of a running scene; the call-back uses it as scenes do.
+class Listener : public engine::Layer {
+public:
+    void heard() { ++calls; }
+    int calls = 0;
+};
+
+TEST_F(MyAudioManagerTest, ACallbackWhoseLayerIsGoneOrBeingLeftIsDropped) {
+    for (const bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "layer destroyed" : "scene being left");
+        auto scene = engine::Scene::create();
+        auto layer = engine::makeNode<Listener>();
+        scene->addChild(layer);
+        h.run(scene);
+        h.frames(1);
+        h.clearEvents();
+        int ran = 0;
+        Listener* raw = layer.get();
+        audio().playSfxWithCallback("sound/judul.mp3", *layer, [raw, &ran](int, const std::string&) {
+            ++ran;
+            raw->heard();
+        });
+        if (destroy) {
+            layer->removeFromParent();
+            layer.reset();  // the last owner: the layer is freed while its sound plays
+        } else {
+            h.director().replaceScene(engine::TransitionFade::create(10.f, engine::Scene::create()));
+            h.frames(1);
+        }
+        h.advance(5.0);
+        EXPECT_EQ(h.events("audio-end").size(), 1u) << "the voice has ended";
+        EXPECT_EQ(ran, 0);
+        if (layer) EXPECT_EQ(layer->calls, 0);
+    }
+}
+
 TEST_F(MyAudioManagerTest, StopAllSfxDropsPendingCallbacksAndLeavesTheThemePlaying) {
     int called = 0;
     audio().playBgm("sound/theme.mp3");
-    audio().playSfxWithCallback("sound/judul.mp3", [&](int, const std::string&) { ++called; });
+    audio().playSfxWithCallback("sound/judul.mp3", *owner, [&](int, const std::string&) { ++called; });
     audio().playSfx("sound/touch.mp3");
     audio().stopAllSfx();
     h.advance(5.0);
@@ -60,7 +101,7 @@ TEST_F(MyAudioManagerTest, TwoPlaysOfOneFileAreTwoIndependentEffects) {
 
 TEST_F(MyAudioManagerTest, ARefusedFileRegistersNothing) {
     int called = 0;
-    audio().playSfxWithCallback("sound/no-such-voice.mp3", [&](int, const std::string&) { ++called; });
+    audio().playSfxWithCallback("sound/no-such-voice.mp3", *owner, [&](int, const std::string&) { ++called; });
     audio().playSfx("sound/no-such-voice.mp3");
     EXPECT_TRUE(plays().empty());
     audio().stopAllSfx();  // nothing live, so nothing to stop
@@ -71,7 +112,7 @@ TEST_F(MyAudioManagerTest, ARefusedFileRegistersNothing) {
 
 TEST_F(MyAudioManagerTest, ACallbackMayStopAllEffectsItself) {
     int called = 0;
-    audio().playSfxWithCallback("sound/touch.mp3", [&](int, const std::string&) {
+    audio().playSfxWithCallback("sound/touch.mp3", *owner, [&](int, const std::string&) {
         ++called;
         audio().stopAllSfx();
         audio().playSfx("sound/ceting.mp3");
