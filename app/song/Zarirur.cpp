@@ -85,14 +85,9 @@ bool Zarirur::init() {
     buildTitleCard();
     setKeyboardEnabled(true);
 
-    // The finish call-back holds the layer weakly: a song that outlives its scene finds it gone.
-    std::weak_ptr<Node> self = sharedFromThis();
+    // Tied to the layer: a song that outlives its scene (or ends while it is left) calls nothing.
     MyAudioManager::getInstance()->playSfxWithCallback(
-        kSong,
-        [self](int, const std::string&) {
-            if (auto layer = self.lock()) static_cast<Zarirur*>(layer.get())->Selesai();
-        },
-        1.0f);
+        kSong, *this, [this](int, const std::string&) { Selesai(); }, 1.0f);
     return true;
 }
 
