@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/mail_address.h"
 #include "shell/AppConfig.h"
 
 namespace {
@@ -62,7 +63,11 @@ void DesktopHost::callStaticVoid(const std::string& method, const std::string& /
     } else if (method == "OpenYoutubeChannel") {
         openLink(config.videoChannel);
     } else if (method == "showMail") {
-        openLink("mailto:" + config.mailAddress);
+        // Our own mailto: from a bare address; a configured "a@b?attach=..." goes nowhere.
+        if (engine::isBareMailAddress(config.mailAddress))
+            openLink("mailto:" + config.mailAddress);
+        else
+            engine::logWarning("mail address refused (not a bare address): %s", config.mailAddress.c_str());
     }
     // showAdInterstitial, showBannerAd, hideBannerAd: no advertising on the desktop.
 }

@@ -99,6 +99,18 @@ void FileUtils::warnMissing(const std::string& path) {
     if (warned_.insert(path).second) logWarning("file not found: %s", path.c_str());
 }
 
+bool FileUtils::staysInsideResources(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::optional<std::string> FileUtils::readFile(const std::string& fullPath) {
     const int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;

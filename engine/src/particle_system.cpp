@@ -54,6 +54,10 @@ bool ParticleConfig::fromValue(const Value& root, ParticleConfig& out, std::stri
     ParticleConfig c;
     auto num = [&root](const char* key, float fallback) { return root[key].asFloat(fallback); };
     c.texture = root["texture"].asString();
+    if (!c.texture.empty() && !FileUtils::staysInsideResources(c.texture)) {
+        error = "texture \"" + c.texture + "\" lies outside the resource tree";
+        return false;
+    }
     const int64_t maxParticles = root["maxParticles"].asInt(c.maxParticles);
     if (maxParticles < 1 || maxParticles > kMostParticles) {
         error = "maxParticles must be 1 to " + std::to_string(kMostParticles);

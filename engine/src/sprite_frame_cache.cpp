@@ -31,6 +31,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasPath) {
             error = "no texture";
             return false;
         }
+        if (!FileUtils::staysInsideResources(textureName.asString())) {
+            error = "texture \"" + textureName.asString() + "\" lies outside the resource tree";
+            return false;
+        }
         if (root["frames"].type() != Value::Type::Dict) {
             error = "no frames dict";
             return false;

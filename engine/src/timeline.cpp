@@ -99,6 +99,10 @@ bool readNode(const Value& v, TimelineData::NodeDef& n, std::string& error) {
     }
     n.parent = v["parent"].asString();
     n.image = v["image"].asString();
+    if (!n.image.empty() && !FileUtils::staysInsideResources(n.image)) {
+        error = "node \"" + n.name + "\": picture \"" + n.image + "\" lies outside the resource tree";
+        return false;
+    }
     auto num = [&v](const char* key, float fallback) { return v[key].asFloat(fallback); };
     n.x = num("x", n.x);
     n.y = num("y", n.y);
@@ -152,6 +156,11 @@ bool readTrack(const Value& v, const std::unordered_map<std::string, int>& names
         const Value& value = k["value"];
         if (t.property == Property::Image) {
             key.image = value.asString();
+            if (!key.image.empty() && !FileUtils::staysInsideResources(key.image)) {
+                error = "track " + t.node + "." + prop + ": picture \"" + key.image +
+                        "\" lies outside the resource tree";
+                return false;
+            }
         } else if (t.property == Property::Visible) {
             key.value = value.asBool(true) ? 1.f : 0.f;
         } else {

@@ -29,6 +29,11 @@ public:
     // Whole contents; nullopt (with one warning) when the file cannot be read.
     std::optional<std::string> getContents(const std::string& path);
 
+    // Whether a resource path read from a data file stays inside the resource
+    // tree: relative, with no ".." part (and no NUL). Data files name their
+    // pictures and companions through this check, never outside files.
+    static bool staysInsideResources(const std::string& path);
+
     // Reads any file by full path; nullopt when it cannot be read.
     static std::optional<std::string> readFile(const std::string& fullPath);
     // Writes crash-safely: a temporary file in the same folder under a name

@@ -17,9 +17,13 @@ public:
     ~XdgLinkOpener() override;
     bool open(const std::string& url) override;
 
-    // http://, https:// (with a host) or mailto: (with an address), without
-    // control characters or spaces.
+    // http://, https:// (with a host) or mailto: with a bare address (nothing
+    // after it), without control characters or spaces.
     static bool isAllowed(const std::string& url);
+    // The xdg-open to start: the first in an absolute folder of `pathVariable`
+    // (PATH's value), else the standard one; "" when there is none.
+    static std::string findOpener(const char* pathVariable);
+    static constexpr const char* kStandardOpener = "/usr/bin/xdg-open";
 
 private:
     void reap();

@@ -78,6 +78,18 @@ TEST_F(DesktopHostTest, AStoreLinkWhosePackageIdIsNotPlainIsRefused) {
     EXPECT_TRUE(links().empty());
 }
 
+TEST_F(DesktopHostTest, AMailAddressThatIsNotBareOpensNothing) {
+    for (const char* address : {"a@b?attach=/etc/passwd", "a@b&cc=c@example.org", "a@b/c", "a b@c", "nobody",
+                                "", "a@b@c"}) {
+        AppConfig::current().mailAddress = address;
+        AdmobHelper::ShowMail();
+    }
+    EXPECT_TRUE(links().empty());
+    AppConfig::current().mailAddress = "orangtua@example.org";
+    AdmobHelper::ShowMail();
+    EXPECT_EQ(links(), std::vector<std::string>{"mailto:orangtua@example.org"});
+}
+
 TEST(AppConfigFile, KeysOverrideTheDefaultsAndTheRestStay) {
     test::Harness h;
     AppConfig::load(h.engine().files(), "config/custom.plist");
