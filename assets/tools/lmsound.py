@@ -4,6 +4,7 @@ trimmed, loudness-normalised and encoded by lame as 44.1 kHz MP3.
 A file under assets/recorded/ with the same path as an output (for example
 assets/recorded/sound/judul.mp3) is used instead of the generated one.
 """
+import fnmatch
 import json
 import os
 import re
@@ -14,6 +15,9 @@ import tempfile
 import common
 
 TARGET_RMS_DB = -17.0   # voices and effects end up about equally loud
+VARIANT = "lentera"     # voices/lentera.voice, the variant every voice is spoken with
+# A gentle presence lift for phone speakers: less boom, clearer consonants.
+PRESENCE = ["equalizer", "250", "1.0q", "-2", "equalizer", "3000", "1.0q", "3"]
 PEAK_DB = -1.0
 LAME = ["lame", "--quiet", "--noreplaygain", "-V", "5", "-m", "m"]
 
@@ -26,7 +30,11 @@ def _override(src, out):
 def jobs(stage, src):
     out = []
     if stage == "voices":
-        table = os.path.join(src, "voices", "voices.tsv")
+        voices = os.path.join(src, "voices")
+        table = os.path.join(voices, "voices.tsv")
+        lexicon = read_lexicon(src)
+        rules = common.read_table(os.path.join(voices, "rules.tsv"))
+        shared = [os.path.join(voices, n) for n in (VARIANT + ".voice", "lexicon.tsv", "rules.tsv")]
         for row in common.read_table(table):
             target = row["file"]
             rec = _override(src, target)
@@ -34,8 +42,11 @@ def jobs(stage, src):
                 out.append({"kind": "recorded", "out": target, "sources": [rec], "spec": {}})
                 continue
             settings = dict(kv.split("=", 1) for kv in row["settings"].split())
-            out.append({"kind": "voice", "out": target, "sources": [table],
-                        "spec": {"lang": row["lang"], "text": row["text"], "settings": settings}})
+            rule = next(r for r in rules if fnmatch.fnmatch(target, r["pattern"]))
+            out.append({"kind": "voice", "out": target, "sources": [table] + shared,
+                        "spec": {"lang": row["lang"], "text": spoken_text(row["lang"], row["text"], lexicon),
+                                 "settings": settings, "variant": os.path.join(voices, VARIANT + ".voice"),
+                                 "span": [float(rule["min"]), float(rule["max"])], "fade": float(rule["fade"])}})
     elif stage == "effects":
         path = os.path.join(src, "sound", "effects.json")
         with open(path, encoding="utf-8") as f:
@@ -54,6 +65,49 @@ def jobs(stage, src):
         out.append({"kind": "recorded", "out": target, "sources": [rec], "spec": {}} if rec else
                    {"kind": "theme", "out": target, "sources": [theme], "spec": score})
     return out
+
+
+def read_lexicon(src):
+    """{lang: [(word, phonemes)]} of voices/lexicon.tsv."""
+    out = {}
+    for row in common.read_table(os.path.join(src, "voices", "lexicon.tsv")):
+        out.setdefault(row["lang"], []).append((row["word"], row["phonemes"]))
+    return out
+
+
+def spoken_text(lang, text, lexicon):
+    """The text with every word of the lexicon (any case, whole words) given as
+    espeak-ng phoneme input; text already in [[...]] is left as it is."""
+    parts = re.split(r"(\[\[.*?\]\])", text)
+    for word, phonemes in lexicon.get(lang, []):
+        pattern = re.compile(r"(?<!\w)%s(?!\w)" % re.escape(word), re.IGNORECASE)
+        parts = [p if p.startswith("[[") else pattern.sub("[[%s]]" % phonemes, p) for p in parts]
+    return "".join(parts)
+
+
+def espeak_data_dir():
+    r = subprocess.run(["espeak-ng", "--version"], capture_output=True, text=True)
+    m = re.search(r"Data at:\s*(\S+)", r.stdout)
+    if not m:
+        raise common.ToolError("espeak-ng does not say where its data is: %r" % r.stdout)
+    return m.group(1)
+
+
+def voice_path(work, variant_file):
+    """A private espeak-ng data folder: the installed data by links, with our
+    variant among the variants, so `--path` makes "lang+lentera" ours."""
+    data = espeak_data_dir()
+    root = os.path.join(work, "espeak")
+    mine = os.path.join(root, "espeak-ng-data")
+    os.makedirs(os.path.join(mine, "voices", "!v"))
+    for name in os.listdir(data):
+        if name != "voices":
+            os.symlink(os.path.join(data, name), os.path.join(mine, name))
+    for name in os.listdir(os.path.join(data, "voices")):
+        if name != "!v":
+            os.symlink(os.path.join(data, "voices", name), os.path.join(mine, "voices", name))
+    shutil.copyfile(variant_file, os.path.join(mine, "voices", "!v", VARIANT))
+    return root
 
 
 def _stats(wav, what):
@@ -86,16 +140,24 @@ def _voice(job, tmp, work, what):
     spec = job["spec"]
     s = spec["settings"]
     raw = os.path.join(work, "raw.wav")
-    voice = spec["lang"] + ("+" + s["variant"] if s.get("variant") else "")
-    cmd = ["espeak-ng", "-z", "-v", voice, "-s", s.get("speed", "140"), "-p", s.get("pitch", "50"),
+    # Every voice is spoken with our variant, whatever variant a row names.
+    cmd = ["espeak-ng", "--path=" + voice_path(work, spec["variant"]), "-z", "-v", spec["lang"] + "+" + VARIANT,
+           "-s", s.get("speed", "140"), "-p", s.get("pitch", "50"),
            "-a", s.get("amp", "120"), "-g", s.get("gap", "2"), "-w", raw, "--stdin"]
     common.run(cmd, what, stdin=spec["text"].encode("utf-8"))
     clean = os.path.join(work, "clean.wav")
     # Trim leading and trailing silence; a gentle high-pass takes away the synthetic rumble.
-    common.run(["sox", raw, "-r", "44100", clean, "highpass", "90",
-                "silence", "1", "0.01", "-48d", "reverse", "silence", "1", "0.01", "-48d", "reverse",
+    common.run(["sox", raw, "-r", "44100", clean, "highpass", "90"] + PRESENCE +
+               ["silence", "1", "0.01", "-48d", "reverse", "silence", "1", "0.01", "-48d", "reverse",
                 "tempo", "-s", s.get("tempo", "1.0")], what)
-    _finish(clean, tmp, what, work)
+    low, high = spec["span"]
+    length = _stats(clean, what)["Length s"]
+    if high and not low <= length <= high:
+        fitted = os.path.join(work, "fitted.wav")
+        goal = min(max(length, low), high)
+        common.run(["sox", clean, fitted, "tempo", "-s", "%.4f" % (length / goal)], what)
+        clean = fitted
+    _finish(clean, tmp, what, work, fade_out=spec["fade"])
 
 
 def _sox_layers(layers, work, what, tag):
