@@ -13,8 +13,8 @@ import subprocess
 import sys
 import tempfile
 
-# The games tour (four games to the result screen, a replay, visits to the other two), seed 7.
-PINNED = "8d2e33fc3964004a037d7a8239260bf89ced20a9ae7df92e7477a61a7f61f68b"
+# The games tour (three quizzes to the result screen and a replay), seed 7.
+PINNED = "03132fb268ff6dd866b324892f0d743ff86a39cb00540ca4189c0f20836e33a5"
 SEED = "7"
 
 
