@@ -47,8 +47,7 @@ contact-sheet: build
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
-	@mkdir -p build/fuzz/corpus/plist
-	build/fuzz/fuzz/plist_fuzz -max_total_time=$${FUZZ_SECONDS:-30} -rss_limit_mb=2048 build/fuzz/corpus/plist fuzz/corpus/plist
+	fuzz/run build/fuzz
 
 clean:
 	rm -rf build
