@@ -1,11 +1,12 @@
 # make run  - install what is missing, build engine, app and assets, start the app
 # make test - the same set-up, then every test
+# make web  - the browser build in build/web/site; make serve-web serves it
 PRESET ?= dev
 BUILD  := build/$(PRESET)
 ARGS   ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench contact-sheet fuzz install package clean
+.PHONY: all deps configure build run test test-web web serve-web web-stack bench contact-sheet fuzz install package clean
 
 all: build
 
@@ -34,6 +35,25 @@ package: deps
 	@cpack --config build/release/CPackConfig.cmake -B build/package >/dev/null
 	@rm -rf build/package/screenshots && cp -r build/release/packaging/screenshots build/package/
 	@ls build/package/*.deb
+
+# The browser build. Its libraries are built once into a cache outside build/
+# (scripts/build-web-stack), so `make clean` keeps them.
+web-stack: deps
+	@scripts/build-web-stack >/dev/null
+
+web: deps
+	@LM_WEB_STACK="$$(scripts/build-web-stack)" && export LM_WEB_STACK && \
+	  cmake --preset web >/dev/null && cmake --build --preset web
+	@echo "web build: build/web/site (make serve-web)"
+
+# Local only; WEB_PORT=0 takes a free port and says which.
+WEB_PORT ?= 8000
+serve-web: web
+	python3 -m http.server --bind 127.0.0.1 --directory build/web/site $(WEB_PORT)
+
+# The browser tests alone (they build the web target themselves).
+test-web: build
+	ctest --preset $(PRESET) -L web --output-on-failure
 
 # Measured on an optimised build whatever PRESET says.
 bench: deps

@@ -1,0 +1,277 @@
+#include "web/web_runner.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/log.h"
+#include "engine/script_driver.h"
+#include "engine/trace_writer.h"
+#include "sdl/sdl_audio.h"
+#include "sdl/sdl_input.h"
+#include "sdl/sdl_renderer.h"
+#include "sdl/sdl_text.h"
+#include "web/web_services.h"
+
+// The page's side (index.html): the canvas's size in CSS pixels, the device
+// pixel ratio, settings written through to IndexedDB, and the end of the run.
+EM_JS(double, lm_canvas_css_width, (), { return Module.canvas.getBoundingClientRect().width || innerWidth; });
+EM_JS(double, lm_canvas_css_height, (), { return Module.canvas.getBoundingClientRect().height || innerHeight; });
+EM_JS(double, lm_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+EM_JS(void, lm_sync_data, (), {
+    if (Module.lmSyncData) Module.lmSyncData();
+});
+EM_JS(void, lm_finished, (int status, int exitRequested), {
+    if (Module.lmFinished) Module.lmFinished(status, !!exitRequested);
+});
+
+namespace engine {
+
+namespace {
+
+bool savePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h) {
+    std::vector<uint8_t> pixels = rgba;
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+// Everything of the run lives here for the life of the page: the browser
+// calls the frame function long after runWeb has returned.
+struct WebRun {
+    WebOptions options;
+    std::unique_ptr<Application> app;
+    std::unique_ptr<ScriptDriver> driver;
+    TraceWriter traceWriter;  // before the engine: it also hears the shut-down
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<SdlInput> input;
+    SDL_Window* window = nullptr;
+    bool scripted = false;
+    bool finished = false;
+    bool storesPending = false;
+    double lastTime = 0;
+
+    void frame();
+    void finish(int status);
+};
+
+WebRun* g_run = nullptr;
+
+void WebRun::finish(int status) {
+    if (finished) return;
+    finished = true;
+    emscripten_cancel_main_loop();
+    const bool exitRequested = engine->exitRequested();
+    engine->settings().flush();
+    lm_sync_data();
+    std::fflush(stdout);
+    lm_finished(status, exitRequested ? 1 : 0);
+}
+
+void WebRun::frame() {
+    if (finished) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) input->handle(e);
+    Director& director = engine->director();
+    int status = 0;
+    bool end = false;
+    if (scripted) {
+        // As many fixed frames as fit in a share of the animation frame; only
+        // the last is drawn (a shot draws its own).
+        const double start = emscripten_get_now();
+        for (int i = 0; i < 240 && !end; ++i) {
+            const auto st = driver->runDue(false);
+            if (st == ScriptDriver::Status::Failed) {
+                std::fprintf(stderr, "%s\n", driver->error().c_str());
+                status = driver->exitCode();
+                end = true;
+                break;
+            }
+            if (st == ScriptDriver::Status::Done) {
+                end = true;
+                break;
+            }
+            const bool last = emscripten_get_now() - start > 12.0;
+            const double step = director.getAnimationInterval();
+            director.mainLoop(step, last);
+            driver->frameDone(step);
+            if (engine->exitRequested() || last) break;
+        }
+    } else {
+        const double now = emscripten_get_now() / 1000.0;
+        // A frame held up by the browser (a tab come back) does not leap the game ahead.
+        const double dt = lastTime > 0 ? std::min(0.25, now - lastTime) : director.getAnimationInterval();
+        lastTime = now;
+        director.mainLoop(dt, true);
+    }
+    if (storesPending) {
+        storesPending = false;
+        engine->settings().flush();
+        lm_sync_data();
+    }
+    if (end || engine->exitRequested()) finish(status);
+}
+
+void frameCallback(void* run) { static_cast<WebRun*>(run)->frame(); }
+
+}  // namespace
+
+bool isPlainScriptName(const std::string& name) {
+    if (name.empty() || name.size() > 100 || name[0] == '.') return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == '-';
+    });
+}
+
+bool parseWebArgs(const std::vector<std::string>& args, WebOptions& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (flag == "--trace") {
+            o.trace = true;
+        } else if (flag == "--script" && hasValue) {
+            o.script = args[++i];
+            if (!isPlainScriptName(o.script)) {
+                error = "--script: '" + o.script + "' is not a plain script name";
+                return false;
+            }
+        } else if (flag == "--seed" && hasValue) {
+            const std::string& v = args[++i];
+            char* end = nullptr;
+            const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+            if (v.empty() || v.size() > 20 || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+                end != v.c_str() + v.size()) {
+                error = "--seed: '" + v + "' is not a whole number";
+                return false;
+            }
+            o.seed = n;
+            o.seedGiven = true;
+        } else {
+            error = "unknown or incomplete argument " + flag;
+            return false;
+        }
+    }
+    return true;
+}
+
+int runWeb(const WebOptions& o, const WebHooks& hooks) {
+    auto run = std::make_unique<WebRun>();
+    run->options = o;
+    run->app = hooks.makeApp();
+    ScriptDriver::Hooks driverHooks;
+    driverHooks.app = run->app.get();
+    driverHooks.savePng = &savePng;
+    run->driver = std::make_unique<ScriptDriver>(driverHooks);
+    run->scripted = !o.script.empty();
+    if (run->scripted && !run->driver->loadFile(o.resources + "/scripts/" + o.script)) {
+        std::fprintf(stderr, "%s\n", run->driver->error().c_str());
+        lm_finished(run->driver->exitCode(), 0);
+        return run->driver->exitCode();
+    }
+
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "%s: SDL does not start: %s\n", o.appName.c_str(), SDL_GetError());
+        return 1;
+    }
+    IMG_Init(IMG_INIT_PNG);
+
+    // The frame is the canvas in device pixels (at most twice its CSS size);
+    // a later resize shows the same frame scaled to fit, as on the desktop.
+    const double cssW = std::max(1.0, lm_canvas_css_width()), cssH = std::max(1.0, lm_canvas_css_height());
+    const double ratio = std::clamp(lm_pixel_ratio(), 1.0, 2.0);
+    const int frameW = static_cast<int>(cssW * ratio), frameH = static_cast<int>(cssH * ratio);
+    const SurfaceAttributes a = run->app->surfaceAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
+    run->window = SDL_CreateWindow(o.appName.c_str(), 0, 0, static_cast<int>(cssW), static_cast<int>(cssH),
+                                   SDL_WINDOW_RESIZABLE | (ratio > 1.0 ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
+    if (!run->window) {
+        std::fprintf(stderr, "%s: no canvas: %s\n", o.appName.c_str(), SDL_GetError());
+        return 1;
+    }
+    // Scripted runs read pixels back for shots: keep the drawing buffer.
+    auto renderer = SdlRenderer::createForWindow(run->window, false, false);
+    if (!renderer) {
+        SDL_GL_ResetAttributes();
+        renderer = SdlRenderer::createForWindow(run->window, false, false);
+    }
+    if (!renderer) {
+        std::fprintf(stderr, "%s: nothing to draw with: %s\n", o.appName.c_str(), SDL_GetError());
+        return 1;
+    }
+    renderer->setLogicalSize(frameW, frameH);
+
+    EngineConfig config;
+    config.frameSize = {static_cast<float>(frameW), static_cast<float>(frameH)};
+    config.resourcePaths.push_back(o.resources);
+    config.settingsFile = o.dataDir + "/settings.plist";
+    config.seed = o.seedGiven ? o.seed
+                  : run->scripted ? 1
+                                  : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x9e3779b97f4a7c15ull;
+    config.fixedStep = run->scripted;
+    config.text = std::make_unique<SdlTextRasterizer>(*renderer);
+    config.renderer = std::move(renderer);
+    if (!run->scripted) {
+        auto audio = std::make_unique<SdlAudioBackend>();
+        if (audio->isOpen()) config.audio = std::move(audio);
+    }
+    config.links = std::make_unique<WebLinkOpener>();
+    config.exit = std::make_unique<WebAppExit>();
+    config.webViews = std::make_unique<IframeWebViewFactory>();
+    if (hooks.configure) hooks.configure(config);
+
+    run->engine = std::make_unique<Engine>(std::move(config));
+    std::string traceError;
+    if ((o.trace || run->scripted) && !run->traceWriter.open(run->engine->trace(), "-", traceError))
+        std::fprintf(stderr, "%s: trace: %s\n", o.appName.c_str(), traceError.c_str());
+    // Each stored write goes on to IndexedDB after the frame that made it.
+    WebRun* raw = run.get();
+    run->engine->trace().addListener([raw](const TraceEvent& ev) {
+        if (ev.ev == "store") raw->storesPending = true;
+    });
+
+    Application* app = run->app.get();
+    run->input = std::make_unique<SdlInput>(SdlInput::Handlers{[app] { app->applicationDidEnterBackground(); },
+                                                               [app] { app->applicationWillEnterForeground(); },
+                                                               {}, {}});
+    // The canvas's own coming into view is not a return from the background.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
+    if (!run->app->applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "%s: the application did not launch\n", o.appName.c_str());
+        return 1;
+    }
+    g_run = run.release();
+    emscripten_set_main_loop_arg(&frameCallback, g_run, 0, false);
+    return 0;
+}
+
+}  // namespace engine
+
+// The page tells the app when it is hidden and shown again, at once: the
+// browser stops animation frames for hidden pages, so SDL's own window
+// events would only arrive on the way back.
+extern "C" EMSCRIPTEN_KEEPALIVE void lm_web_visibility(int hidden) {
+    using engine::g_run;
+    if (!g_run || g_run->finished) return;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = hidden ? SDL_WINDOWEVENT_HIDDEN : SDL_WINDOWEVENT_SHOWN;
+    g_run->input->handle(e);
+    if (!hidden) g_run->lastTime = 0;
+}

@@ -1,0 +1,29 @@
+// The platform services of the browser: links into a new tab (http, https
+// and mailto only), the end of the app (the runner goes back to the loading
+// page), and web views as sandboxed frames laid over the canvas.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/platform.h"
+
+namespace engine {
+
+class WebLinkOpener final : public LinkOpener {
+public:
+    bool open(const std::string& url) override;
+};
+
+// The runner sees the engine's exit request after the frame and ends the run.
+class WebAppExit final : public AppExit {
+public:
+    void requestExit() override {}
+};
+
+class IframeWebViewFactory final : public WebViewFactory {
+public:
+    std::unique_ptr<WebView> create() override;
+};
+
+}  // namespace engine
