@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!engine::parseWebArgs(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
         std::fprintf(stderr, "%s: %s\n", options.appName.c_str(), error.c_str());
+        engine::reportWebEnd(2);
         return 2;
     }
     std::printf("%s %s\n", options.appName.c_str(), LM_VERSION);

@@ -124,6 +124,11 @@ void frameCallback(void* run) { static_cast<WebRun*>(run)->frame(); }
 
 }  // namespace
 
+void reportWebEnd(int status) {
+    std::fflush(stdout);
+    lm_finished(status, 0);
+}
+
 bool isPlainScriptName(const std::string& name) {
     if (name.empty() || name.size() > 100 || name[0] == '.') return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
@@ -174,7 +179,7 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
     run->scripted = !o.script.empty();
     if (run->scripted && !run->driver->loadFile(o.resources + "/scripts/" + o.script)) {
         std::fprintf(stderr, "%s\n", run->driver->error().c_str());
-        lm_finished(run->driver->exitCode(), 0);
+        reportWebEnd(run->driver->exitCode());
         return run->driver->exitCode();
     }
 

@@ -45,5 +45,7 @@ struct WebHooks {
 // (0) or on a failure to start (non-zero). The page hears the end through
 // Module.lmFinished(status, exitRequested).
 int runWeb(const WebOptions& options, const WebHooks& hooks);
+// Tells the page that the run ended before it started (a bad argument).
+void reportWebEnd(int status);
 
 }  // namespace engine

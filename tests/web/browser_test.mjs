@@ -1,0 +1,124 @@
+// The web build in a real browser with touch: the loading page, a tap that
+// starts the app with sound, the splash and the main menu (its trace on the
+// console, its picture against the desktop's), a touch into the learning
+// menu, Escape as the back key, the page's visibility as background and
+// foreground, and stored settings that survive a reload.
+//
+// usage: node browser_test.mjs SITE NODE_MODULES DESKTOP_APP RESOURCES WORK
+import path from 'node:path';
+import fs from 'node:fs';
+import { serve, launch, listen, waitFor, desktopRun, findNode, check, failed } from './site.mjs';
+
+const [site, nodeModules, desktopApp, resources, work] = process.argv.slice(2);
+const W = 1280, H = 768;
+
+// Where the desktop build puts the menu's buttons, and how its menu looks.
+const ref = desktopRun(desktopApp, resources, 'wait 10\ndump -\nshot menu.png\nquit\n', path.join(work, 'desktop'),
+  ['--window-size', `${W}x${H}`]);
+const dump = JSON.parse(ref.stdout.split('\n').find((l) => l.startsWith('{')));
+const centre = (n) => ({ x: n.box[0] + n.box[2] / 2, y: H - (n.box[1] + n.box[3] / 2) });
+const study = findNode(dump, (n) => n.name === 'b_study');
+const gift = findNode(dump, (n) => n.picture === 'menu/gift/b_gift.png');
+if (!study || !gift) throw new Error('the desktop menu has no b_study or gift button');
+const desktopMenu = fs.readFileSync(path.join(work, 'desktop', 'menu.png')).toString('base64');
+
+const server = await serve(path.resolve(site));
+const browser = await launch(nodeModules);
+try {
+  const context = await browser.newContext({ viewport: { width: W, height: H }, hasTouch: true, isMobile: false });
+  let page = await context.newPage();
+  let log = listen(page);
+  const scene = (name, from = 0) => log.events.slice(from).find((e) => e.ev === 'scene' && e.name === name);
+  const started = Date.now();
+  await page.goto(server.url + '?trace=1');
+  await page.waitForSelector('#loader.ready #start', { state: 'visible', timeout: 60000 });
+  check(log.events.length === 0, 'nothing runs before the first tap');
+  await page.tap('#start');
+  await waitFor('the splash', () => scene('HelloWorld'), 20000);
+  console.log(`page load to splash: ${Date.now() - started} ms`);
+  const jingle = log.events.find((e) => e.ev === 'audio-play' && e.path === 'sound/wrenharbor.mp3');
+  check(!!jingle, 'the splash plays its jingle');
+  check(await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state) === 'running',
+    'the page\'s audio context runs after the tap');
+  await waitFor('the jingle to end', () => log.events.find((e) => e.ev === 'audio-end' && e.id === jingle.id), 10000);
+  check(true, 'the jingle plays through to its end in the browser\'s mixer');
+
+  await waitFor('the main menu', () => scene('MainMenu'), 20000);
+  await page.waitForTimeout(3500);  // the 2 s fade, and the menu settled as in the desktop's shot at 10 s
+  const shot = (await page.locator('#canvas').screenshot()).toString('base64');
+  // Colour histograms (4 bits a channel) of the browser's menu and the desktop's.
+  const [distinct, overlap] = await page.evaluate(async ([a, b]) => {
+    async function histogram(b64) {
+      const img = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+      const c = new OffscreenCanvas(img.width, img.height);
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const px = g.getImageData(0, 0, img.width, img.height).data;
+      const h = new Map();
+      for (let i = 0; i < px.length; i += 4) {
+        const k = ((px[i] >> 4) << 8) | ((px[i + 1] >> 4) << 4) | (px[i + 2] >> 4);
+        h.set(k, (h.get(k) || 0) + 1);
+      }
+      return [h, px.length / 4];
+    }
+    const [ha, na] = await histogram(a), [hb, nb] = await histogram(b);
+    let common = 0;
+    for (const [k, v] of ha) common += Math.min(v / na, (hb.get(k) || 0) / nb);
+    return [ha.size, common];
+  }, [shot, desktopMenu]);
+  fs.writeFileSync(path.join(work, 'web_menu.png'), Buffer.from(shot, 'base64'));
+  check(distinct > 50, `the canvas is not blank (${distinct} colours)`);
+  check(overlap > 0.8, `the canvas shows the desktop menu's colours (overlap ${overlap.toFixed(3)})`);
+
+  // The gift dropdown's state goes to IndexedDB.
+  let mark = log.events.length;
+  await page.touchscreen.tap(centre(gift).x, centre(gift).y);
+  await waitFor('the gift dropdown to open', () =>
+    log.events.slice(mark).find((e) => e.ev === 'store' && e.key === 'is_show_gift' && e.value === true), 5000);
+  await page.waitForTimeout(1000);  // the tap gate reopens after 0.7 s
+
+  mark = log.events.length;
+  await page.touchscreen.tap(centre(study).x, centre(study).y);
+  await waitFor('the learning menu', () => scene('Belajar', mark), 5000);
+  check(true, 'a touch on the learning button opens the learning menu');
+  await page.waitForTimeout(1500);
+  mark = log.events.length;
+  await page.keyboard.press('Escape');
+  await waitFor('Escape back to the main menu', () => scene('MainMenu', mark), 5000);
+  check(true, 'Escape is the back key');
+
+  mark = log.events.length;
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await waitFor('the background', () => log.events.slice(mark).find((e) => e.ev === 'audio-pause-all'), 3000);
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { value: false, configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await waitFor('the foreground', () => log.events.slice(mark).find((e) => e.ev === 'audio-resume-all'), 3000);
+  check(true, 'a hidden page pauses all audio and a shown one resumes it');
+  check(log.errors.length === 0, 'no page errors: ' + log.errors.join('; '));
+
+  // A reload (as after a closed tab): the menu opens with the dropdown as left.
+  await page.reload();
+  log = listen(page);
+  await page.waitForSelector('#loader.ready #start', { state: 'visible', timeout: 60000 });
+  const stored = await page.evaluate(() => FS.readFile('/data/settings.plist', { encoding: 'utf8' }));
+  check(/is_show_gift<\/key>\s*<true\/>/.test(stored), 'the stored settings came back from IndexedDB');
+  await page.tap('#start');
+  await waitFor('the main menu again', () => scene('MainMenu'), 20000);
+  await page.waitForTimeout(2500);
+  mark = log.events.length;
+  await page.touchscreen.tap(centre(gift).x, centre(gift).y);
+  await waitFor('the gift dropdown to answer', () =>
+    log.events.slice(mark).find((e) => e.ev === 'store' && e.key === 'is_show_gift'), 5000);
+  const toggled = log.events.slice(mark).find((e) => e.ev === 'store' && e.key === 'is_show_gift');
+  check(toggled.value === false, 'after the reload the dropdown was open: the gift button closes it');
+  check(log.errors.length === 0, 'no page errors after the reload: ' + log.errors.join('; '));
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(failed() ? 1 : 0);
