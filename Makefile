@@ -53,7 +53,7 @@ serve-web: web
 
 # The browser tests alone (they build the web target themselves).
 test-web: build
-	ctest --preset $(PRESET) -L web --output-on-failure
+	ctest --test-dir $(BUILD) -L web --output-on-failure
 
 # Measured on an optimised build whatever PRESET says.
 bench: deps
