@@ -205,8 +205,10 @@ def play_wheel(app):
         for i, c in enumerate(cards):
             if c["name"].startswith("kartu_"):
                 letters[c["name"]] = cards[i + 1]["children"][0]["picture"]
-        if any(c["scaleX"] > 0 for c in cards if not c["name"].startswith("kartu_")):
-            app.shot("wheel_card_preview_%d" % len(backs))
+        faces = [c["scaleX"] for c in cards if not c["name"].startswith("kartu_")]
+        if any(f > 0 for f in faces):
+            if all(f > 0.99 for f in faces):
+                app.shot("wheel_card_preview_%d" % len(backs))
             app.send("wait 0.5")
             continue
         if not all(c["enabled"] for _, c in backs):
