@@ -145,8 +145,13 @@ def play_drag(app):
                 app.send("move %g %g" % (x2, y2), "up %g %g" % (x2, y2))
             else:
                 app.send("drag %g %g %g %g 0.6" % (x1, y1, x2, y2))
-            app.send("wait 0.45")
-            app.shot("drag_right_drop" if target is slot else "drag_wrong_drop")
+            if target is slot:
+                app.send("wait 0.45")
+                app.shot("drag_right_drop")
+            else:
+                app.send("wait 0.1")
+                app.shot("drag_wrong_drop")  # the mark on its way home
+                app.send("wait 0.35")
             if placed(app) == 3:
                 break
         # The next question comes 0.7 s after the third right drop.
