@@ -186,6 +186,20 @@ TEST_F(Play4Test, EachMarkIsRightOnlyOnTheSlotOfItsOwnRowAndWord) {
     EXPECT_EQ(game()->getChildByName("harakat_0")->getPosition(), slot(mark0 != 2, 0)->getPosition());
 }
 
+TEST_F(Play4Test, ANewDragRightAfterAWrongDropKeepsItsMarkUnderTheFinger) {
+    withData(plist(kTwoQuestions));
+    open();
+    h->drag(tile(3)->getPosition(), {300.f, 120.f}, 0.2);  // wrong: nowhere
+    h->advance(0.1);
+    h->down(tile(4)->getPosition());
+    h->move({500.f, 500.f});
+    h->advance(0.4);  // past the wrong drop's 0.3 s
+    const engine::Node* held = game()->getChildByName("harakat_0");
+    EXPECT_GT(held->getScale(), 0.f);
+    EXPECT_EQ(held->getPosition(), (engine::Vec2{500.f, 500.f}));
+    EXPECT_EQ(held->getTag(), 4);
+}
+
 TEST_F(Play4Test, ASecondMarkOnAFilledSlotCountsAgainAndThreeRightDropsBringTheNextQuestion) {
     withData(plist(kTwoQuestions));
     open();

@@ -236,6 +236,13 @@ TEST_F(Play6Test, AMismatchLeftOpenMakesNoSoundAfterTheBackKey) {
     EXPECT_EQ(scenes(), std::vector<std::string>{"StagePlayScene/none/0.0"});
 }
 
+TEST_F(Play6Test, ARangeOfOneLetterStillDealsInsteadOfDrawingForever) {
+    open(5, 5);
+    h->advance(2.5);
+    ASSERT_EQ(cards().size(), 4u);
+    for (const auto& c : cards()) EXPECT_EQ(c->GetTag(), 5);
+}
+
 TEST_F(Play6Test, SetScaleShowsTheBackAndAnOddDealChangesNothing) {
     FlipCard card("gameplay/kartu-belakang.png", "gameplay/kartu-depan.png", "gameplay/hijaiyah/3.png");
     card.SetEnabled(false);
