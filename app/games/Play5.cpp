@@ -22,6 +22,8 @@ namespace {
 
 constexpr float kSinkSpeed = 200.f;  // points per second
 constexpr int kRightPerTarget = 5;
+// The letter pictures are cut to their ink: at their own size they are lost in a bubble a finger can hold.
+constexpr float kLetterScale = 1.7f;
 
 MyAudioManager* audio() {
     return MyAudioManager::getInstance();
@@ -167,6 +169,7 @@ void Play5::AddBubble(float) {
     bubble->setPosition(x, H + s.height / 2);
     auto picture = Sprite::create(tables::letterPicture(letter));
     picture->setPosition(s.width / 2, s.height / 2);
+    picture->setScale(kLetterScale);
     bubble->addChild(picture);
     bubble->setName(bubbleName(letter));
     bubble->setTag(static_cast<int>(bubbles_.size()));
