@@ -226,9 +226,12 @@ void Play5::onTouchEnded(Touch&) {
 }
 
 void Play5::BubbleClick(Sprite* bubble) {
+    // A bubble no longer in the list has been judged or has left: it is not looked at again.
+    const auto it = std::find_if(bubbles_.begin(), bubbles_.end(), [bubble](const auto& b) { return b.get() == bubble; });
+    if (it == bubbles_.end()) return;
     const std::string name = bubble->getName();
     const Vec2 where = bubble->getPosition();
-    if (!takeBubble(bubble)) return;
+    takeBubble(bubble);
     audio()->playSfx("sound/gelembung_pecah.mp3", 1.0f, false);
 
     if (name == bubbleName(targetLetter_)) {

@@ -120,6 +120,24 @@ TEST_F(Play5Test, AGrabbedBubbleStopsSinkingAndIsPoppedWhenLetGoOutsideTheAquari
     EXPECT_LE(bubbles().size(), 6u) << "bubbles that sank out are gone";
 }
 
+TEST_F(Play5Test, ABubbleLeavesTheListAndTheSceneOnceWhateverComesSecond) {
+    open(1, 9);
+    const int letter = waitForTarget();
+    engine::Node* found = bubble(letter, true);
+    ASSERT_NE(found, nullptr);
+    auto* b = dynamic_cast<engine::Sprite*>(found);
+    const auto keep = b->sharedFromThis();  // so the test may still name it
+    const size_t before = bubbles().size();
+    root<Play5>()->BubblePass(b);
+    EXPECT_EQ(bubbles().size(), before - 1);
+    h->clearEvents();
+    root<Play5>()->BubbleClick(b);
+    root<Play5>()->BubblePass(b);
+    h->advance(0.6);
+    EXPECT_EQ(score(), "0") << "a bubble that sank out is not judged";
+    EXPECT_EQ(plays("sound/gelembung_pecah.mp3"), 0);
+}
+
 TEST_F(Play5Test, TheFifthRightBubbleNamesANewLetterAndWrongOnesDoNotCount) {
     open(1, 9);
     const int letter = waitForTarget();
