@@ -26,9 +26,10 @@ import lmart  # noqa: E402
 import lmsound  # noqa: E402
 import lmdata  # noqa: E402
 import lmcheck  # noqa: E402
+import lmsong  # noqa: E402
 
 MANIFEST = ".manifest.json"
-STAGES = [("fonts", lmdata), ("data", lmdata), ("pictures", lmart), ("voices", lmsound), ("effects", lmsound)]
+STAGES = [("fonts", lmdata), ("data", lmdata), ("pictures", lmart), ("voices", lmsound), ("effects", lmsound), ("song", lmsong)]
 
 
 class BuildError(Exception):
@@ -75,7 +76,7 @@ def run_job(job, out_dir):
     target = os.path.join(out_dir, job["out"])
     os.makedirs(os.path.dirname(target), exist_ok=True)
     tmp = target + ".part"
-    module = {"lmart": lmart, "lmsound": lmsound, "lmdata": lmdata}[job["module_name"]]
+    module = {"lmart": lmart, "lmsound": lmsound, "lmdata": lmdata, "lmsong": lmsong}[job["module_name"]]
     try:
         module.build(job, tmp)
         os.replace(tmp, target)
