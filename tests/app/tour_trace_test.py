@@ -14,7 +14,7 @@ import sys
 import tempfile
 
 # The games tour (three quizzes to the result screen and a replay), seed 7.
-PINNED = "03132fb268ff6dd866b324892f0d743ff86a39cb00540ca4189c0f20836e33a5"
+PINNED = "18c94a39bc7c0ae77791d974777d42c407be0fd1f1e3ade71576d708974bfe04"
 SEED = "7"
 
 

@@ -67,7 +67,7 @@ TEST_F(SubtitleSheetTest, BadFilesAndLinesAreLoggedWithTheirPlaceAndSkipped) {
         std::vector<std::string> logged;  // parts of the one warning expected, in order of lines
     };
     const std::vector<Case> cases = {
-        {"missing file", "", 0, 0, {"lagu/zarirur/subtitle.plist: cannot be read"}},
+        {"missing file", "", 0, 0, {"lagu/zarirur/absent.plist: cannot be read"}},
         {"not a plist", "<plist><array>", 0, 0, {"lagu/zarirur/subtitle.plist: "}},
         {"root is a dict", plist("<dict/>"), 0, 0, {"the root is not an array"}},
         {"no root entries", plist("<array/>"), 0, 0, {"0 root entries, 2 expected"}},
@@ -103,13 +103,10 @@ TEST_F(SubtitleSheetTest, BadFilesAndLinesAreLoggedWithTheirPlaceAndSkipped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         restart();
-        if (c.file.empty()) {
-            std::filesystem::remove(std::filesystem::path(dir) / kFile);
-        } else {
-            put(kFile, c.file);
-        }
+        const std::string file = c.file.empty() ? "lagu/zarirur/absent.plist" : kFile;
+        if (!c.file.empty()) put(kFile, c.file);
         h->clearEvents();
-        const SubtitleSheet s = SubtitleSheet::load();
+        const SubtitleSheet s = SubtitleSheet::load(file);
         EXPECT_EQ(s.verse.size(), c.verse);
         EXPECT_EQ(s.car.size(), c.car);
         // The engine's own lookup warning comes first for a missing file.
@@ -117,7 +114,7 @@ TEST_F(SubtitleSheetTest, BadFilesAndLinesAreLoggedWithTheirPlaceAndSkipped) {
         if (c.file.empty() && w.size() > 1) w.erase(w.begin());
         ASSERT_EQ(w.size(), c.logged.size()) << (w.empty() ? "" : w[0]);
         for (size_t i = 0; i < w.size(); ++i) {
-            EXPECT_NE(w[i].find(kFile), std::string::npos) << w[i];
+            EXPECT_NE(w[i].find(file), std::string::npos) << w[i];
             EXPECT_NE(w[i].find(c.logged[i]), std::string::npos) << w[i];
         }
         // Episodes built from what is left neither crash nor show a skipped line.
