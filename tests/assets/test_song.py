@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""The song's score and the checks built on it: the sections start at the song
+scene's episode times, every letter is sung and shown, the subtitle timeline and
+its pictures agree syllable for syllable, and the onset check fails a vocal stem
+whose syllable is sung late, naming it.
+
+  test_song.py [RESOURCES]
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
+sys.path.insert(0, os.path.join(ASSETS, "tools"))
+import common  # noqa: E402
+import lmsong  # noqa: E402
+
+EPISODE_STARTS = [0.0, 35.3, 43.34, 56.15, 64.19, 77.0, 112.48, 120.52, 133.33, 141.37, 154.18]
+VERSE_S, CAR_S = 8.04, 12.81
+
+
+def score():
+    with open(os.path.join(ASSETS, "song", "zarirur.json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+class Score(unittest.TestCase):
+    def setUp(self):
+        self.plan = lmsong.plan(score())
+
+    def test_sections_start_where_the_episodes_are_swapped_in(self):
+        starts = [round(t, 6) for t, _ in self.plan["sections"]]
+        self.assertEqual(starts, EPISODE_STARTS)
+        kinds = [k for _, k in self.plan["sections"]]
+        self.assertEqual(kinds, ["intro", "verse", "car", "verse", "car", "intro", "verse", "car", "verse", "car",
+                                 "outro"])
+        self.assertTrue(10.0 <= self.plan["length"] - 154.18 <= 15.0)
+
+    def test_two_syllables_a_letter_name_every_letter_and_lines_fit_their_episode(self):
+        lines = self.plan["lines"]
+        self.assertEqual([len(l["segments"]) for l in lines["verse"]], [14, 14])
+        self.assertEqual([len(l["segments"]) for l in lines["car"]], [14, 18])
+        letters = [s["ar"] for kind in ("verse", "car") for l in lines[kind] for s in l["segments"][0::2]]
+        self.assertEqual(len(letters), 30)
+        self.assertTrue(all(letters))
+        self.assertEqual(len(set(letters)), 30)
+        self.assertTrue(all(not s["ar"] for kind in ("verse", "car") for l in lines[kind] for s in l["segments"][1::2]))
+        for kind, span in (("verse", VERSE_S), ("car", CAR_S)):
+            end = sum(l["delay"] + sum(s["lama"] for s in l["segments"]) for l in lines[kind])
+            self.assertLess(end, span, kind)
+            self.assertTrue(all(l["delay"] >= 0 for l in lines[kind]))
+
+    def test_each_sung_syllable_starts_where_its_subtitle_segment_does(self):
+        # Episode-relative segment starts of the first verse and car ride against the sung notes.
+        sung = sorted(s["start"] for s in self.plan["syllables"])
+        for kind, start in (("verse", 35.3), ("car", 43.34)):
+            t = start
+            for line in self.plan["lines"][kind]:
+                t += line["delay"]
+                for seg in line["segments"]:
+                    self.assertAlmostEqual(min(sung, key=lambda x: abs(x - t)), t, places=6)
+                    t += seg["lama"]
+
+
+@unittest.skipUnless(shutil.which("aubioonset") and shutil.which("sox"), "aubio-tools and sox")
+class OnsetCheck(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="lmsongtest")
+
+    def tearDown(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def stem(self, starts):
+        """Short sung-like tones (a plucked vowel) at `starts`, silence between."""
+        tone = os.path.join(self.work, "tone.wav")
+        common.run(["sox", "-n", "-r", "44100", "-b", "16", "-c", "1", tone, "synth", "0.18", "sawtooth", "330",
+                    "fade", "t", "0.004", "0.18", "0.05", "vol", "0.5"], "tone")
+        parts = []
+        t = 0.0
+        for i, s in enumerate(starts):
+            gap = os.path.join(self.work, "gap%d.wav" % i)
+            common.run(["sox", "-n", "-r", "44100", "-b", "16", "-c", "1", gap, "trim", "0", "%.4f" % (s - t)], "gap")
+            parts += [gap, tone]
+            t = s + 0.18
+        out = os.path.join(self.work, "stem.wav")
+        common.run(["sox"] + parts + [out, "pad", "0", "0.5"], "stem")
+        return out
+
+    def test_a_syllable_sung_late_fails_the_check_by_name(self):
+        starts = [0.5 + 0.3 * k for k in range(8)]
+        syls = [{"start": s, "where": "verse line 1 syllable %d" % (k + 1)} for k, s in enumerate(starts)]
+        report = lmsong._check_onsets(self.stem(starts), syls)
+        self.assertLess(report["onset_max_ms"], 20)
+        moved = list(starts)
+        moved[5] += 0.08
+        with self.assertRaises(common.ToolError) as ctx:
+            lmsong._check_onsets(self.stem(moved), syls)
+        self.assertIn("verse line 1 syllable 6", str(ctx.exception))
+        self.assertNotIn("syllable 5:", str(ctx.exception))
+
+
+class Tree(unittest.TestCase):
+    """The built song files, when a resource tree is given."""
+
+    def setUp(self):
+        if len(sys.argv) < 2:
+            self.skipTest("no resource tree")
+        self.root = sys.argv[1]
+
+    def test_highlight_widths_add_up_to_each_line_picture(self):
+        import xml.etree.ElementTree as ET
+
+        def value(e):
+            if e.tag == "dict":
+                kids = list(e)
+                return {kids[i].text: value(kids[i + 1]) for i in range(0, len(kids), 2)}
+            if e.tag == "array":
+                return [value(k) for k in e]
+            return {"integer": int, "real": float}.get(e.tag, str)(e.text)
+
+        def load(rel):
+            return value(ET.parse(os.path.join(self.root, rel)).getroot()[0])
+
+        frames = load("lagu/subtitle.plist")["frames"]
+        timeline = load("lagu/zarirur/subtitle.plist")
+        self.assertEqual(len(timeline), 2)
+        for entry in timeline:
+            for line in entry:
+                w = frames[line["image2"]]["w"]
+                self.assertEqual(frames[line["image1"]]["w"], w)
+                self.assertEqual(sum(s["panjang"] for s in line["waktu"]), w, line["image2"])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
