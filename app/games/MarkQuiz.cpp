@@ -13,6 +13,7 @@
 #include "shell/AdmobHelper.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
+#include "shell/SceneLeave.h"
 #include "shell/StoredKeys.h"
 #include "shell/_Helper.h"
 
@@ -294,6 +295,10 @@ void MarkQuiz::endGame() {
 void MarkQuiz::backCallBack() {
     if (!_Helper::ISSEKALI) return;
     _Helper::ISSEKALI = false;
+    // The clock stops with everything else: a game left never ends or stores anything.
+    leaveAfter(*this, 0.5f, [] {
+        Director::getInstance()->replaceScene(TransitionFade::create(0.5f, StagePlayScene::createScene()));
+    });
     audio()->stopAllSfx();
     audio()->playSfx("sound/touch.mp3", 1.0f, false);
     if (_Helper::KLIKBUTTON == 1) pressAnimation(backItem_);
@@ -302,8 +307,4 @@ void MarkQuiz::backCallBack() {
         audio()->stopBgm();
         audio()->playBgm("sound/theme.mp3");
     }
-    runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([] {
-                                   Director::getInstance()->replaceScene(
-                                       TransitionFade::create(0.5f, StagePlayScene::createScene()));
-                               })));
 }

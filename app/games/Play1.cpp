@@ -11,6 +11,7 @@
 #include "games/StagePlayScene.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
+#include "shell/SceneLeave.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
 #include "shell/_Helper.h"
@@ -289,6 +290,8 @@ void Play1::backClickCallBack() {
     if (!_Helper::ISSEKALI) return;
     _Helper::ISSEKALI = false;
     leaving_ = true;
+    // When the tiles are out of sight.
+    leaveAfter(*this, 1.0f, [this] { backCallBack(); });
     audio()->stopAllSfx();
     audio()->playSfx("sound/touch.mp3", 1.0f, false);
     if (Engine::get().settings().getBoolForKey(keys::bgmusic_play)) {
@@ -312,15 +315,7 @@ void Play1::backClickCallBack() {
     const Size ss = soundButton_->getContentSize();
     leaveAfterASecond(soundButton_, {W + ss.width, H + ss.height});
 
-    for (int i = 0; i < 3; ++i) {
-        tiles_[i]->stopAllActions();
-        auto away = EaseBackIn::create(MoveBy::create(1.0f, {W, 0.f}));
-        if (i == 2) {
-            tiles_[i]->runAction(Sequence::create(away, CallFunc::create([this] { backCallBack(); })));
-        } else {
-            tiles_[i]->runAction(away);
-        }
-    }
+    for (int i = 0; i < 3; ++i) tiles_[i]->runAction(EaseBackIn::create(MoveBy::create(1.0f, {W, 0.f})));
 }
 
 void Play1::backCallBack() {

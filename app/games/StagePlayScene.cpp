@@ -14,6 +14,7 @@
 #include "shell/AdmobHelper.h"
 #include "shell/MainMenu.h"
 #include "shell/MyAudioManager.h"
+#include "shell/SceneLeave.h"
 #include "shell/ScreenTable.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
@@ -118,12 +119,12 @@ void StagePlayScene::stageCallBack(Node* sender) {
     if (!openableScreen(gameSceneName(sender->getTag() + 1))) return;
     _Helper::ISSEKALI = false;
 
+    // Further taps still click (and cut the title voice short), as the gate lets them.
+    leaveAfter(*this, 2.0f, [this, sender] { stageButtonCallBack(sender); }, InputWhileLeaving::On);
     MyAudioManager::getInstance()->playSfx("sound/bermain" + _Helper::ToString(sender->getTag() + 1) + ".mp3",
                                            1.0f, false);
     sender->runAction(Sequence::create(ScaleTo::create(0.25f, 1.1f), ScaleTo::create(0.25f, 1.0f),
-                                       ScaleTo::create(0.25f, 1.05f), ScaleTo::create(0.25f, 1.0f),
-                                       DelayTime::create(1.0f),
-                                       CallFunc::create([this, sender] { stageButtonCallBack(sender); })));
+                                       ScaleTo::create(0.25f, 1.05f), ScaleTo::create(0.25f, 1.0f)));
 }
 
 void StagePlayScene::stageButtonCallBack(Node* button) {
@@ -136,12 +137,11 @@ void StagePlayScene::stageButtonCallBack(Node* button) {
 void StagePlayScene::backCallBack() {
     if (!_Helper::ISSEKALI) return;
     _Helper::ISSEKALI = false;
+    leaveAfter(*this, 0.3f, [] {
+        AdmobHelper::ShowAdInterstitial();
+        Director::getInstance()->replaceScene(TransitionFade::create(1.0f, MainMenu::createScene()));
+    });
     MyAudioManager::getInstance()->stopAllSfx();
     MyAudioManager::getInstance()->playSfx("sound/touch.mp3", 1.0f, false);
     if (_Helper::KLIKBUTTON == 1 && backItem_) pressAnimation(backItem_);
-    runAction(Sequence::create(DelayTime::create(0.3f), CallFunc::create([] {
-                                   AdmobHelper::ShowAdInterstitial();
-                                   Director::getInstance()->replaceScene(
-                                       TransitionFade::create(1.0f, MainMenu::createScene()));
-                               })));
 }

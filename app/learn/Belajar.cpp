@@ -15,6 +15,7 @@
 #include "shell/AppConfig.h"
 #include "shell/MainMenu.h"
 #include "shell/MyAudioManager.h"
+#include "shell/SceneLeave.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
 #include "shell/_Helper.h"
@@ -101,12 +102,12 @@ void Belajar::stageCallBack(engine::Node* sender) {
         AdmobHelper::openIntentURL("market://details?id=" + AppConfig::current().learnSiblingPackageId);
         return;
     }
+    // The title voice and the button's bounce are all that go on until the module opens.
+    leaveAfter(*this, 2.5f, [this, sender] { stageButtonCallBack(sender); });
     playSfx(kVoices[static_cast<size_t>(tag)]);
     sender->runAction(
         engine::Sequence::create(engine::ScaleTo::create(0.25f, 1.1f), engine::ScaleTo::create(0.25f, 1.0f),
-                                 engine::ScaleTo::create(0.25f, 1.05f), engine::ScaleTo::create(0.25f, 1.0f),
-                                 engine::DelayTime::create(1.5f),
-                                 engine::CallFunc::create([this, sender] { stageButtonCallBack(sender); })));
+                                 engine::ScaleTo::create(0.25f, 1.05f), engine::ScaleTo::create(0.25f, 1.0f)));
 }
 
 void Belajar::stageButtonCallBack(engine::Node* button) {
@@ -136,16 +137,15 @@ void Belajar::stageButtonCallBack(engine::Node* button) {
 void Belajar::backCallBack() {
     if (!_Helper::ISSEKALI) return;
     _Helper::ISSEKALI = false;
+    leaveAfter(*this, 0.3f, [] {
+        engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(1.0f, MainMenu::createScene()));
+    });
     MyAudioManager::getInstance()->stopAllSfx();
     playSfx("sound/touch.mp3");
     if (_Helper::KLIKBUTTON == 1) {
         backItem_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 0.8f),
                                                       engine::ScaleTo::create(0.1f, 1.0f)));
     }
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.3f), engine::CallFunc::create([] {
-                                           engine::Director::getInstance()->replaceScene(
-                                               engine::TransitionFade::create(1.0f, MainMenu::createScene()));
-                                       })));
 }
 
 void Belajar::onKeyReleased(engine::KeyCode code) {

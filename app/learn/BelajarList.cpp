@@ -228,8 +228,7 @@ void BelajarList::Otomatis_time() {
 }
 
 void BelajarList::GoToBelajar() {
-    // Not on the layer: an arrow tap in the next 0.3 s must not cancel the return.
-    learn::leaveForBelajar(*backItem_, *keeper_);
+    learn::leaveForBelajar(*backItem_, *this);
 }
 
 void BelajarList::Opsi1Clicked() {}

@@ -9,6 +9,7 @@
 #include "engine/types.h"
 #include "learn/Belajar.h"
 #include "shell/MyAudioManager.h"
+#include "shell/SceneLeave.h"
 #include "shell/_Helper.h"
 
 namespace learn {
@@ -107,14 +108,6 @@ std::shared_ptr<engine::Label> makeLabel(const std::string& text, float size) {
     return label;
 }
 
-void returnToBelajar(engine::Node& runner) {
-    runner.runAction(
-        engine::Sequence::create(engine::DelayTime::create(0.3f), engine::CallFunc::create([] {
-                                     engine::Director::getInstance()->replaceScene(
-                                         engine::TransitionFade::create(0.5f, Belajar::createScene()));
-                                 })));
-}
-
 std::shared_ptr<engine::MenuItemImage> makeBackItem(const engine::Size& vs, float margin,
                                                     std::function<void()> handler) {
     auto back = engine::MenuItemImage::create("stage/b_back.png", "stage/b_back.png",
@@ -138,14 +131,16 @@ void armTapGate() {
     _Helper::ISSEKALI = true;
 }
 
-void leaveForBelajar(engine::MenuItemImage& backItem, engine::Node& runner) {
+void leaveForBelajar(engine::MenuItemImage& backItem, engine::Node& screen) {
     if (!_Helper::ISSEKALI) return;
     _Helper::ISSEKALI = false;
+    leaveAfter(screen, 0.3f, [] {
+        engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.5f, Belajar::createScene()));
+    });
     MyAudioManager::getInstance()->stopAllSfx();
     playSound("sound/touch.mp3");
     MyAudioManager::getInstance()->setBgmVolume(0.3f);
     if (_Helper::KLIKBUTTON == 1) backItem.runAction(pulse());
-    returnToBelajar(runner);
 }
 
 void onBackKey(engine::KeyCode code, const std::function<void()>& back) {

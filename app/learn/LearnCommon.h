@@ -69,8 +69,6 @@ engine::Vec2 markBesideLetter(engine::Vec2 at, const engine::Size& box, float sc
 // Card text: the rounded font at `size`, no size box, left and top alignment.
 std::shared_ptr<engine::Label> makeLabel(const std::string& text, float size);
 
-// `runner` waits 0.3 s, then the learning menu fades in over 0.5 s.
-void returnToBelajar(engine::Node& runner);
 
 // The automatic item's look while off and while on.
 inline constexpr const char* kAutoOff = "belajar/b_otomatis1.png";
@@ -84,9 +82,11 @@ std::shared_ptr<engine::MenuItemImage> makeSoundItem(const engine::Size& vs, flo
                                                      std::function<void()> handler);
 // A new scene accepts its first tap, and back comes from the button unless the key says so.
 void armTapGate();
-// The guarded return of every card scene: tap sound, theme back to 0.3, the
-// back item's pulse when it was the button, and the fade after 0.3 s on `runner`.
-void leaveForBelajar(engine::MenuItemImage& backItem, engine::Node& runner);
+// The guarded return of every card scene: everything `screen` had going
+// stops (chains, automatic steps), then the tap sound, theme back to 0.3, the
+// back item's pulse when it was the button, and after 0.3 s the fade to the
+// learning menu.
+void leaveForBelajar(engine::MenuItemImage& backItem, engine::Node& screen);
 // The device back key: marks the back as the key's, then calls `back`.
 void onBackKey(engine::KeyCode code, const std::function<void()>& back);
 

@@ -43,6 +43,8 @@ public:
     // frame, a further one is refused with a log line: the first one wins.
     void replaceScene(std::shared_ptr<Scene> scene);
     Scene* getRunningScene() const { return running_.get(); }
+    // A replacement has been asked for and waits for the end of the frame.
+    bool isReplacing() const { return next_ != nullptr; }
     // The scene being brought in while a transition runs, else the running one.
     Scene* getActiveScene() const;
 

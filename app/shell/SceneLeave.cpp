@@ -1,0 +1,33 @@
+#include "shell/SceneLeave.h"
+
+#include <memory>
+#include <utility>
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/node.h"
+
+void stopEverythingUnder(engine::Node& node) {
+    node.stopAllActions();
+    node.unscheduleAllCallbacks();
+    const auto children = node.getChildren();
+    for (const auto& c : children) stopEverythingUnder(*c);
+}
+
+void leaveAfter(engine::Node& screen, float wait, std::function<void()> replace, InputWhileLeaving input) {
+    stopEverythingUnder(screen);
+    auto& events = engine::Engine::get().events();
+    if (input == InputWhileLeaving::Off) events.setEnabled(false);
+    auto keeper = engine::Node::create();
+    keeper->runAction(engine::Sequence::create(
+        engine::DelayTime::create(wait), engine::CallFunc::create([replace = std::move(replace)] {
+            replace();
+            if (!engine::Director::getInstance()->isReplacing()) {
+                engine::log("leave: no scene to go to, the screen stays");
+                engine::Engine::get().events().setEnabled(true);
+            }
+        })));
+    screen.addChild(std::move(keeper));
+}
