@@ -264,7 +264,7 @@ ValueArray chain(int count) {
     for (int i = 1; i <= count; ++i) {
         ValueMap def{{"name", "n" + std::to_string(i)}};
         if (i > 1) def["parent"] = "n" + std::to_string(i - 1);
-        nodes.push_back(std::move(def));
+        nodes.emplace_back(std::move(def));
     }
     return nodes;
 }

@@ -71,7 +71,9 @@ TEST_F(MyAudioManagerTest, ACallbackWhoseLayerIsGoneOrBeingLeftIsDropped) {
         h.advance(5.0);
         EXPECT_EQ(h.events("audio-end").size(), 1u) << "the voice has ended";
         EXPECT_EQ(ran, 0);
-        if (layer) EXPECT_EQ(layer->calls, 0);
+        if (layer) {
+            EXPECT_EQ(layer->calls, 0);
+        }
     }
 }
 
