@@ -99,6 +99,23 @@ TEST_F(SplashTest, TheLogoPopsUpAndTheMascotStandsAtItsPlace) {
     EXPECT_GT(mascot->getChildrenCount(), 0u);  // the animation's pictures
 }
 
+TEST(SplashMascot, StandsOnTheScreensCentreOnEveryScreenSize) {
+    for (const engine::Size frame : {engine::Size{1280, 768}, engine::Size{2340, 1080}, engine::Size{2048, 1536}}) {
+        SCOPED_TRACE(std::to_string(frame.width) + "x" + std::to_string(frame.height));
+        MyAudioManager::resetForTesting();
+        test::Harness h(frame);
+        GameApp app;
+        ASSERT_TRUE(h.launch(app));
+        h.advance(3.0);  // the mascot has popped in and stands still before its first hop
+        engine::Node* body = h.findImage("lentera/body.png");
+        ASSERT_NE(body, nullptr);
+        const engine::Rect box = body->getWorldBoundingBox();
+        const engine::Size vs = h.director().getVisibleSize();
+        EXPECT_NEAR(box.midX(), vs.width / 2, 2.f);
+        EXPECT_NEAR(box.midY(), vs.height / 2, 2.f);
+    }
+}
+
 TEST_F(SplashTest, TimeInTheBackgroundDoesNotCount) {
     h.advance(1.0);
     h.background();
