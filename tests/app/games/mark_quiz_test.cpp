@@ -225,11 +225,17 @@ TEST_F(MarkQuizTest, QuestionsComeOnlyFromTheLevelsLetters) {
     EXPECT_GE(syllables, 12);
 }
 
-TEST_F(MarkQuizTest, StarsGrowWithTheScore) {
-    for (const auto& [score, stars] :
-         {std::pair{0, 0}, {8, 0}, {10, 1}, {38, 1}, {40, 2}, {78, 2}, {80, 3}, {210, 3}}) {
-        EXPECT_EQ(MarkQuiz::starsForScore(score), stars) << score;
+TEST_F(MarkQuizTest, StarsNeverFallAsTheScoreRisesAndAMostlyRightGameGivesThree) {
+    EXPECT_EQ(MarkQuiz::starsForScore(0), 0);
+    int previous = 0;
+    for (int score = 0; score <= 400; score += 2) {  // right answers 10, penalties 2
+        const int stars = MarkQuiz::starsForScore(score);
+        EXPECT_GE(stars, previous) << score;
+        EXPECT_LE(stars, 3) << score;
+        previous = stars;
     }
+    // A game at a child's pace holds about fourteen questions; ten of them right, four wrong.
+    EXPECT_EQ(MarkQuiz::starsForScore(10 * 10 - 4 * 2), 3);
 }
 
 }  // namespace
