@@ -34,7 +34,11 @@ public:
                                 const std::vector<std::string>& args) = 0;
 };
 
-// A native web view laid over the frame.
+// A native web view laid over the frame: the backend behind one web-view
+// widget (web_view.h), made when the widget comes on screen and destroyed
+// when it leaves. A backend that shows no real page (headless runs, no
+// browser on this platform, or the browser gone) answers false to showsPage,
+// and the widget draws a plain panel in its place.
 class WebView {
 public:
     virtual ~WebView() = default;
@@ -44,6 +48,7 @@ public:
     // Frame rectangle in scene points (origin bottom-left).
     virtual void setFrame(const Rect& rect) = 0;
     virtual void setVisible(bool visible) = 0;
+    virtual bool showsPage() const { return false; }
 };
 
 class WebViewFactory {
