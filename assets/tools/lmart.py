@@ -34,9 +34,12 @@ def _art(src):
 
 def jobs(stage, src):
     art = _art(src)
-    catalog_path = os.path.join(art, "catalog.json")
-    with open(catalog_path, encoding="utf-8") as f:
-        catalog = json.load(f)
+    # catalog.json, then each area's own catalog-<area>.json in name order.
+    catalog = []
+    names = ["catalog.json"] + sorted(n for n in os.listdir(art) if n.startswith("catalog-") and n.endswith(".json"))
+    for name in names:
+        with open(os.path.join(art, name), encoding="utf-8") as f:
+            catalog += json.load(f)
     with open(os.path.join(art, "palette.json"), encoding="utf-8") as f:
         palette = json.load(f)
     out = []

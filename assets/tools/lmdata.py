@@ -22,6 +22,10 @@ def jobs(stage, src):
         for row in common.read_table(table):
             out.append({"kind": "plist", "out": row["out"], "sources": [os.path.join(src, "data", row["source"])],
                         "spec": {}})
+        # The shipped web pages, copied as they are.
+        web = os.path.join(src, "web")
+        for name in sorted(os.listdir(web)) if os.path.isdir(web) else []:
+            out.append({"kind": "copy", "out": "web/" + name, "sources": [os.path.join(web, name)], "spec": {}})
         anim = os.path.join(src, "anim")
         for name in sorted(os.listdir(anim)) if os.path.isdir(anim) else []:
             if name.endswith(".json"):
