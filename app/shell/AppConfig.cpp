@@ -35,6 +35,7 @@ void AppConfig::load(engine::FileUtils& files, const std::string& path) {
         {"publisherPage", &fresh.publisherPage},
         {"moreAppsPage", &fresh.moreAppsPage},
         {"storePage", &fresh.storePage},
+        {"socialAppLink", &fresh.socialAppLink},
         {"socialPage", &fresh.socialPage},
         {"videoChannel", &fresh.videoChannel},
         {"mailAddress", &fresh.mailAddress},
@@ -48,6 +49,10 @@ void AppConfig::load(engine::FileUtils& files, const std::string& path) {
             engine::logWarning("%s: unknown key %s ignored", path.c_str(), key.c_str());
         } else if (value.type() != engine::Value::Type::String || value.asString().empty()) {
             engine::logWarning("%s: %s is not a text; the default stays", path.c_str(), key.c_str());
+        } else if ((field == &fresh.storePage || field == &fresh.moreAppsPage) &&
+                   value.asString().rfind("https://", 0) != 0) {
+            // Shown inside the app, where a child can reach it: only an encrypted web page replaces the shipped one.
+            engine::logWarning("%s: %s is not an https address; the shipped page stays", path.c_str(), key.c_str());
         } else {
             *field = value.asString();
         }

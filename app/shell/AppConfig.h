@@ -16,9 +16,13 @@ struct AppConfig {
     std::string songSiblingPackageId = "id.wrenharbor.lagubalita";   // the song replay popup's picture
     std::string storeWebPrefix = "https://play.google.com/store/apps/details?id=";
     std::string publisherPage = "https://play.google.com/store/apps/dev?id=wrenharbor";
-    std::string moreAppsPage = "https://wrenharbor.id/apps";
-    std::string storePage = "https://wrenharbor.id/store";
-    std::string socialPage = "https://www.instagram.com/wrenharbor.id";
+    // The two web-page scenes: a page of the resource tree unless an https address is configured.
+    std::string moreAppsPage = "web/aplikasi.html";
+    std::string storePage = "web/toko.html";
+    // The maker's social page: in the social network app's own scheme, and
+    // the same page on the web for platforms that cannot open that scheme.
+    std::string socialAppLink = "fb://page/102938475610293";
+    std::string socialPage = "https://www.facebook.com/wrenharbor.id";
     std::string videoChannel = "https://www.youtube.com/@wrenharbor";
     std::string mailAddress = "halo@wrenharbor.id";
 

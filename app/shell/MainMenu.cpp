@@ -65,6 +65,7 @@ bool MainMenu::init() {
                                           [this](Node*) { GoToSetting(); });
     const Size sSize = settings->getContentSize();
     settings->setPosition(sSize.width * 0.5f + 10.f, visibleSize_.height - sSize.height * 0.5f - 10.f);
+    settings->setName("b_setting");
     settingsItem_ = settings.get();
 
     auto youtube = Button::create("menu/b_youtube1.png", "menu/b_youtube2.png");
@@ -121,6 +122,7 @@ void MainMenu::buildGift() {
     auto gift = Button::create("menu/gift/b_gift.png");
     const Size g = gift->getContentSize();
     gift->setPosition(visibleSize_.width - g.width * 0.5f - 15.f, visibleSize_.height - g.height * 0.5f - 15.f);
+    gift->setName("b_gift");
     gift->addClickEventListener([this](Node*) { giftCallback(); });
     gift_ = gift.get();
     addChild(gift, 1);
@@ -128,6 +130,7 @@ void MainMenu::buildGift() {
     auto arrow = Button::create("menu/gift/b_dropdown.png");
     arrow->setAnchorPoint({0.5f, 1.0f});
     arrow->setPosition(gift_->getPositionX(), gift_->getPositionY() - g.height * 0.5f - 15.f);
+    arrow->setName("b_dropdown");
     arrow->addClickEventListener([this](Node*) { giftCallback(); });
     arrow->runAction(RepeatForever::create(Sequence::create(MoveBy::create(0.2f, {0.f, 10.f}),
                                                             MoveBy::create(0.2f, {0.f, -10.f}),
@@ -145,12 +148,14 @@ void MainMenu::buildGift() {
     auto storeEntry = Button::create("menu/gift/b_wrenharbor_store.png");
     const Size s = storeEntry->getContentSize();
     storeEntry->setPosition(panel_->getContentSize().width * 0.5f, 245.f - s.height * 0.5f);
+    storeEntry->setName("b_wrenharbor_store");
     storeEntry->addClickEventListener([this](Node*) { storeCallbac(); });
     storeEntry_ = storeEntry.get();
     panel_->addChild(storeEntry);
 
     auto more = Button::create("menu/gift/b_more_games.png");
     more->setPosition(storeEntry_->getPositionX(), storeEntry_->getPositionY() - more->getContentSize().height - 15.f);
+    more->setName("b_more_games");
     more->addClickEventListener([this](Node*) { moregameCallback(); });
     moreGamesEntry_ = more.get();
     panel_->addChild(more);

@@ -12,6 +12,9 @@
 #include "games/StagePlayScene.h"
 #include "games/selectLevel.h"
 #include "learn/Belajar.h"
+#include "settings/Marketplace.h"
+#include "settings/MoreGames.h"
+#include "settings/Verifikasi.h"
 #include "song/Zarirur.h"
 
 namespace {
@@ -22,9 +25,9 @@ std::map<std::string, ScreenFactory>& table() {
         {"Belajar", &Belajar::createScene},
         {"Zarirur", &Zarirur::createScene},
         {"StagePlayScene", &StagePlayScene::createScene},
-        {"Verifikasi", nullptr},
-        {"Marketplace", nullptr},
-        {"MoreGames", nullptr},
+        {"Verifikasi", &Verifikasi::createScene},
+        {"Marketplace", &Marketplace::createScene},
+        {"MoreGames", &MoreGames::createScene},
         {"selectLevel", &selectLevel::createScene},
         {"Play1", &Play1::createScene},
         {"Play2", &Play2::createScene},
