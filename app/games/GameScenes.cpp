@@ -26,10 +26,6 @@ void addSparkle(engine::Node* parent, engine::Vec2 position) {
     parent->addChild(sparkle);
 }
 
-void pressAnimation(engine::Node* button) {
-    using namespace engine;
-    button->runAction(Sequence::create(ScaleTo::create(0.1f, 0.8f), ScaleTo::create(0.1f, 1.0f)));
-}
 
 std::string clockText(float timeLeft) {
     const int s = static_cast<int>(std::floor(timeLeft));

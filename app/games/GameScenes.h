@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/layer.h"
+#include "shell/Feedback.h"
 
 // The scene class of game `learnPlay` (1..6), "" for another number.
 const char* gameSceneName(int learnPlay);
@@ -18,8 +19,6 @@ std::shared_ptr<engine::Scene> makeGameScene(int learnPlay);
 // `parent`; it removes itself when it is over.
 void addSparkle(engine::Node* parent, engine::Vec2 position);
 
-// The short squeeze of a tapped back or sound button.
-void pressAnimation(engine::Node* button);
 
 // "MM:SS" of the whole seconds left on a game clock (89.5 s shows "01:29").
 std::string clockText(float timeLeft);

@@ -302,9 +302,5 @@ void MarkQuiz::backCallBack() {
     audio()->stopAllSfx();
     audio()->playSfx("sound/touch.mp3", 1.0f, false);
     if (_Helper::KLIKBUTTON == 1) pressAnimation(backItem_);
-    if (Engine::get().settings().getBoolForKey(keys::bgmusic_play)) {
-        audio()->setBgmVolume(0.3f);
-        audio()->stopBgm();
-        audio()->playBgm("sound/theme.mp3");
-    }
+    restartTheme(0.3f);
 }

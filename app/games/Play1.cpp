@@ -200,7 +200,7 @@ void Play1::soundCallBack() {
     audio()->playSfx(tables::letterSound(correctLetter_), 1.0f, false);
     // Only the previous squeeze is cut: stopping the slide-in would strand the button half-way.
     soundButton_->stopActionByTag(kPressTag);
-    auto press = Sequence::create(ScaleTo::create(0.1f, 0.8f), ScaleTo::create(0.1f, 1.0f));
+    auto press = squeeze();
     press->setTag(kPressTag);
     soundButton_->runAction(press);
 }
@@ -294,11 +294,7 @@ void Play1::backClickCallBack() {
     leaveAfter(*this, 1.0f, [this] { backCallBack(); });
     audio()->stopAllSfx();
     audio()->playSfx("sound/touch.mp3", 1.0f, false);
-    if (Engine::get().settings().getBoolForKey(keys::bgmusic_play)) {
-        audio()->setBgmVolume(0.3f);
-        audio()->stopBgm();
-        audio()->playBgm("sound/theme.mp3");
-    }
+    restartTheme(0.3f);
     if (_Helper::KLIKBUTTON == 1) pressAnimation(backButton_);
 
     const Size vs = Director::getInstance()->getVisibleSize();

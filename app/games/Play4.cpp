@@ -447,11 +447,7 @@ void Play4::backCallBack() {
     // Nothing of the game sounds after the back tap: no pending voice, no score chime.
     stopAllActions();
     checkMark_->stopAllActions();
-    if (Engine::get().settings().getBoolForKey(keys::bgmusic_play)) {
-        audio()->stopBgm();
-        audio()->setBgmVolume(0.3f);
-        audio()->playBgm("sound/theme.mp3");
-    }
+    restartTheme(0.3f);
     audio()->stopAllSfx();
     audio()->playSfx("sound/touch.mp3", 1.0f, false);
     if (_Helper::KLIKBUTTON == 1) pressAnimation(backButton_);
@@ -462,10 +458,6 @@ void Play4::backCallBack() {
 }
 
 void Play4::leaveForMenu() {
-    if (Engine::get().settings().getBoolForKey(keys::bgmusic_play)) {
-        audio()->stopBgm();
-        audio()->setBgmVolume(0.3f);
-        audio()->playBgm("sound/theme.mp3");
-    }
+    restartTheme(0.3f);
     Director::getInstance()->replaceScene(StagePlayScene::createScene());
 }

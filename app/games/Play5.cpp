@@ -333,11 +333,7 @@ void Play5::backClickCallBack() {
 }
 
 void Play5::backCallBack() {
-    if (Engine::get().settings().getBoolForKey(keys::bgmusic_play)) {
-        audio()->setBgmVolume(0.3f);
-        audio()->stopBgm();
-        audio()->playBgm("sound/theme.mp3");
-    }
+    restartTheme(0.3f);
     audio()->stopAllSfx();
     Director::getInstance()->replaceScene(StagePlayScene::createScene());
 }

@@ -226,10 +226,6 @@ void Play6::backClickCallback() {
 }
 
 void Play6::backCallBack() {
-    if (Engine::get().settings().getBoolForKey(keys::bgmusic_play)) {
-        audio()->stopBgm();
-        audio()->setBgmVolume(0.3f);
-        audio()->playBgm("sound/theme.mp3");
-    }
+    restartTheme(0.3f);
     Director::getInstance()->replaceScene(StagePlayScene::createScene());
 }

@@ -25,15 +25,6 @@ namespace {
 constexpr float kSlotX[3] = {282.f, 435.f, 590.f};
 constexpr float kSlotDown[3] = {184.f, 164.f, 184.f};  // below the board's top edge
 
-// With music on, the theme starts again from the beginning at `volume`.
-void restartTheme(float volume) {
-    if (!Engine::get().settings().getBoolForKey(keys::bgmusic_play)) return;
-    auto* audio = MyAudioManager::getInstance();
-    audio->setBgmVolume(volume);
-    audio->stopBgm();
-    audio->playBgm("sound/theme.mp3");
-}
-
 std::shared_ptr<Scene> gameMenu() {
     return StagePlayScene::createScene();
 }

@@ -14,6 +14,7 @@
 #include "shell/AdmobHelper.h"
 #include "shell/AppConfig.h"
 #include "shell/MainMenu.h"
+#include "shell/Feedback.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
 #include "shell/SceneFactory.h"
@@ -143,8 +144,7 @@ void Belajar::backCallBack() {
     MyAudioManager::getInstance()->stopAllSfx();
     playSfx("sound/touch.mp3");
     if (_Helper::KLIKBUTTON == 1) {
-        backItem_->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 0.8f),
-                                                      engine::ScaleTo::create(0.1f, 1.0f)));
+        pressAnimation(backItem_);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/sprite.h"
 #include "learn/Belajar2.h"
 #include "learn/LearnCommon.h"
+#include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
@@ -88,7 +89,7 @@ void Belajar1::showLetter() {
 void Belajar1::step(engine::MenuItemImage* arrow, int index) {
     learn::tapFeedback();
     arrow->stopAllActions();
-    arrow->runAction(learn::pulse());
+    arrow->runAction(squeeze());
     index_ = index;
     showLetter();
     // Reset before the hop, so that a fast series of taps never drifts the letter.
@@ -111,14 +112,14 @@ void Belajar1::PlaySound() {
     learn::tapFeedback();
     learn::playSound(tables::letterSound(index_ + 1));
     soundItem_->stopAllActions();
-    soundItem_->runAction(learn::pulse());
+    soundItem_->runAction(squeeze());
 }
 
 void Belajar1::Otomatis() {
     if (!autoReady_) return;
     autoReady_ = false;
     learn::tapFeedback();
-    autoItem_->runAction(learn::pulse());
+    autoItem_->runAction(squeeze());
 
     automatic_ = !automatic_;
     learn::showArrows(left_, right_, !automatic_);

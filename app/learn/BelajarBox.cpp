@@ -5,6 +5,7 @@
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
 #include "shell/_Helper.h"
@@ -158,7 +159,7 @@ void BelajarBox::callbackHarakat(engine::Node* sender) {
         cardMarks_[i]->setVisible(chosen);
         for (engine::Sprite* mark : gridMarks_[i]) mark->setVisible(chosen);
     }
-    sender->runAction(learn::pulse());
+    sender->runAction(squeeze());
     readyAfter(0.5f);
 }
 

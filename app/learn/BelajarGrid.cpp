@@ -6,6 +6,7 @@
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
 
@@ -99,7 +100,7 @@ void BelajarGrid::ZoomOut(float /*elapsed*/) {
 void BelajarGrid::Otomatis() {
     if (!claimReady()) return;
     learn::tapFeedback();
-    autoItem_->runAction(learn::pulse());
+    autoItem_->runAction(squeeze());
     if (automatic_) {
         automatic_ = false;
         learn::setItemPictures(*autoItem_, learn::kAutoOff);

@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
 #include "shell/_Helper.h"
@@ -149,7 +150,7 @@ void BelajarList::showCard() {
 void BelajarList::stepArrow(engine::MenuItemImage* arrow) {
     learn::tapFeedback();
     arrow->stopAllActions();
-    arrow->runAction(learn::pulse());
+    arrow->runAction(squeeze());
 }
 
 void BelajarList::NextObject() {
@@ -173,7 +174,7 @@ void BelajarList::PlaySound() {
     stopAllActions();
     startChain(0.0f, Chain::Replay);
     soundItem_->stopAllActions();
-    soundItem_->runAction(learn::pulse());
+    soundItem_->runAction(squeeze());
 }
 
 void BelajarList::callbackBox() {
@@ -201,7 +202,7 @@ void BelajarList::Otomatis() {
     if (busy_) return;
     busy_ = true;
     learn::tapFeedback();
-    autoItem_->runAction(learn::pulse());
+    autoItem_->runAction(squeeze());
 
     automatic_ = !automatic_;
     learn::showArrows(left_, right_, !automatic_);

@@ -8,6 +8,7 @@
 #include "engine/transition.h"
 #include "engine/types.h"
 #include "learn/Belajar.h"
+#include "shell/Feedback.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
 #include "shell/_Helper.h"
@@ -35,10 +36,6 @@ void tapFeedback() {
 
 void playSound(const std::string& path) {
     MyAudioManager::getInstance()->playSfx(path, 1.0f, false);
-}
-
-std::shared_ptr<engine::Sequence> pulse() {
-    return press(0.8f, 1.0f);
 }
 
 std::shared_ptr<engine::Sequence> press(float low, float rest) {
@@ -140,7 +137,7 @@ void leaveForBelajar(engine::MenuItemImage& backItem, engine::Node& screen) {
     MyAudioManager::getInstance()->stopAllSfx();
     playSound("sound/touch.mp3");
     MyAudioManager::getInstance()->setBgmVolume(0.3f);
-    if (_Helper::KLIKBUTTON == 1) backItem.runAction(pulse());
+    if (_Helper::KLIKBUTTON == 1) pressAnimation(&backItem);
 }
 
 void onBackKey(engine::KeyCode code, const std::function<void()>& back) {

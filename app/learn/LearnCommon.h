@@ -1,4 +1,4 @@
-// Pieces every learning scene shares: the tap feedback, the pulse and hop
+// Pieces every learning scene shares: the tap feedback, the press and hop
 // animations, the letter names and syllable lists, the sound path of a
 // syllable, and the return to the learning menu.
 #pragma once
@@ -34,8 +34,6 @@ void tapFeedback();
 // Plays one effect at full volume, never looping.
 void playSound(const std::string& path);
 
-// Scale to 0.8 and back to 1.0, 0.1 s each.
-std::shared_ptr<engine::Sequence> pulse();
 // Up 25 points and back down, 0.35 s each.
 std::shared_ptr<engine::Sequence> hop();
 // Scale to `low` and back to `rest`, 0.1 s each (a grid letter's press).

@@ -155,7 +155,9 @@ TEST_F(LeaveTest, AfterALeaveOnlyTheLeavesAndTheNextScreensOwnSoundsStart) {
         ASSERT_TRUE(moved);
         EXPECT_EQ(opened, std::vector<std::string>{c.target});
         EXPECT_TRUE(strays.empty()) << testing::PrintToString(strays);
-        if (c.game) EXPECT_FALSE(stored) << "statistics stored for a game that was left";
+        if (c.game) {
+            EXPECT_FALSE(stored) << "statistics stored for a game that was left";
+        }
     }
 }
 

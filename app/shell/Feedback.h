@@ -1,0 +1,17 @@
+// What every screen does the same way on a tap: the press squeeze of a
+// button, and the theme started again on the way back to a menu.
+#pragma once
+
+#include <memory>
+
+namespace engine {
+class Node;
+class Sequence;
+}  // namespace engine
+
+// Scale to 0.8 and back to 1.0, 0.1 s each.
+std::shared_ptr<engine::Sequence> squeeze();
+// Runs the squeeze on `button`.
+void pressAnimation(engine::Node* button);
+// With music switched on, the theme starts again from its beginning at `volume`.
+void restartTheme(float volume);
