@@ -1,10 +1,20 @@
-# Compiles (syntax only) each engine core source with no SDL on any include
-# path; SDL's header names lead to headers that refuse to compile.
+# Compiles (syntax only) each of SOURCES with no SDL on any include path;
+# SDL's header names lead to headers that refuse to compile. WHAT names the
+# sources in the messages; INCLUDES are their include folders (the engine
+# core's own by default).
+if(NOT WHAT)
+  set(WHAT "engine core")
+endif()
+if(NOT INCLUDES)
+  set(INCLUDES ${ROOT}/engine/include ${ROOT}/engine/platform ${ROOT}/engine/src)
+endif()
 foreach(header SDL.h SDL2/SDL.h SDL_image.h SDL2/SDL_image.h SDL_ttf.h SDL2/SDL_ttf.h SDL_mixer.h SDL2/SDL_mixer.h)
-  file(WRITE ${WORK}/poison/${header} "#error \"the engine core must not include ${header}\"\n")
+  file(WRITE ${WORK}/poison/${header} "#error \"the ${WHAT} must not include ${header}\"\n")
 endforeach()
-set(flags -std=c++20 -fsyntax-only -I${WORK}/poison -I${WORK}/poison/SDL2
-  -I${ROOT}/engine/include -I${ROOT}/engine/platform -I${ROOT}/engine/src)
+set(flags -std=c++20 -fsyntax-only -I${WORK}/poison -I${WORK}/poison/SDL2)
+foreach(dir IN LISTS INCLUDES)
+  list(APPEND flags -I${dir})
+endforeach()
 foreach(dir IN LISTS PUGIXML_INCLUDES)
   list(APPEND flags -I${dir})
 endforeach()
@@ -36,6 +46,6 @@ foreach(src IN LISTS SOURCES)
 endforeach()
 list(LENGTH SOURCES checked)
 if(failed)
-  message(FATAL_ERROR "engine core sources that need SDL: ${failed}")
+  message(FATAL_ERROR "${WHAT} sources that need SDL: ${failed}")
 endif()
-message("${checked} engine core sources compile without SDL")
+message("${checked} ${WHAT} sources compile without SDL")
