@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "desktop/helper_web_view.h"
 #include "desktop/xdg_link_opener.h"
 #include "engine/log.h"
 #include "engine/script_driver.h"
@@ -19,6 +20,7 @@
 #include "sdl/sdl_renderer.h"
 #include "sdl/sdl_text.h"
 #include "sdl/test_scene.h"
+#include "sdl/x11_window.h"
 
 namespace engine {
 
@@ -284,6 +286,46 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
         config.links = std::make_unique<XdgLinkOpener>();
     }
     config.exit = std::make_unique<SdlAppExit>();
+    HelperWebViewFactory* webViews = nullptr;
+    if (window) {
+        // Pages in a browser helper whose window sits inside ours; X11 only.
+        const unsigned long xid = x11WindowOf(window);
+        const std::string helper = HelperWebViewFactory::helperBesideExecutable();
+        if (helper.empty()) {
+            log("web view: no browser helper beside the executable; pages show as a plain panel");
+        } else if (xid == 0) {
+            log("web view: the window is not an X11 one; pages show as a plain panel");
+        } else {
+            SDL_Renderer* sdl = static_cast<SdlRenderer*>(config.renderer.get())->handle();
+            HelperWebViewFactory::Config web;
+            web.helperPath = helper;
+            web.parentWindow = xid;
+            web.toWindowPixels = [sdl](const Rect& r) {
+                const Director& d = Engine::get().director();
+                const float scale = d.getContentScale();
+                const float frameHeight = d.getFrameSize().height;
+                float sx = 1.f, sy = 1.f;
+                SDL_RenderGetScale(sdl, &sx, &sy);
+                SDL_Rect vp{0, 0, 0, 0};
+                SDL_RenderGetViewport(sdl, &vp);
+                const float x = r.origin.x * scale, y = frameHeight - (r.origin.y + r.size.height) * scale;
+                return Rect{(static_cast<float>(vp.x) + x) * sx, (static_cast<float>(vp.y) + y) * sy,
+                            r.size.width * scale * sx, r.size.height * scale * sy};
+            };
+            web.pixelsPerPoint = [sdl] {
+                float sx = 1.f, sy = 1.f;
+                SDL_RenderGetScale(sdl, &sx, &sy);
+                return Engine::get().director().getContentScale() * sx;
+            };
+            web.onBackKey = [] {
+                Engine::get().events().dispatchKey(KeyCode::Back, true);
+                Engine::get().events().dispatchKey(KeyCode::Back, false);
+            };
+            auto factory = std::make_unique<HelperWebViewFactory>(std::move(web));
+            webViews = factory.get();
+            config.webViews = std::move(factory);
+        }
+    }
     if (hooks.configure) hooks.configure(config, o);
 
     int status = 0;
@@ -340,6 +382,7 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
             const double dt = std::min(0.25, static_cast<double>(start - last) / freq);
             last = start;
             director.mainLoop(dt, true);
+            if (webViews) webViews->poll();
             if (scriptRunning) driver.frameDone(dt);
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
             const double rest = director.getAnimationInterval() - spent;

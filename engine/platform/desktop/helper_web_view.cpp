@@ -1,0 +1,272 @@
+#include "desktop/helper_web_view.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "engine/log.h"
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kHelperName = "lm-webview-helper";
+constexpr const char* kReplyPrefix = "lmweb ";
+
+bool setNonBlocking(int fd) {
+    const int flags = fcntl(fd, F_GETFL, 0);
+    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+}  // namespace
+
+HelperWebViewFactory::HelperWebViewFactory(Config config) : config_(std::move(config)) {
+    // A helper that dies mid-write must not take the app with it.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+HelperWebViewFactory::~HelperWebViewFactory() = default;
+
+std::unique_ptr<WebView> HelperWebViewFactory::create() { return std::make_unique<HelperWebView>(*this); }
+
+void HelperWebViewFactory::poll() {
+    const auto views = views_;
+    for (HelperWebView* v : views) v->poll();
+}
+
+std::string HelperWebViewFactory::helperBesideExecutable() {
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    std::string path(buffer, static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    path = path.substr(0, slash + 1) + kHelperName;
+    return access(path.c_str(), X_OK) == 0 ? path : std::string{};
+}
+
+HelperWebView::HelperWebView(HelperWebViewFactory& factory) : factory_(factory) {
+    factory_.views_.push_back(this);
+    spawn();
+}
+
+HelperWebView::~HelperWebView() {
+    stop();
+    auto& views = factory_.views_;
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+bool HelperWebView::spawn() {
+    if (failed_ || factory_.config_.helperPath.empty()) return false;
+    int down[2], up[2];
+    if (pipe2(down, O_CLOEXEC) != 0) return false;
+    if (pipe2(up, O_CLOEXEC) != 0) {
+        close(down[0]);
+        close(down[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, down[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, up[1], 1);
+    const std::string parent = std::to_string(factory_.config_.parentWindow);
+    std::string path = factory_.config_.helperPath;
+    std::string flag = "--parent";
+    std::string parentArg = parent;
+    char* argv[] = {path.data(), flag.data(), parentArg.data(), nullptr};
+    pid_t pid = -1;
+    const int err = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(down[0]);
+    close(up[1]);
+    if (err != 0) {
+        close(down[1]);
+        close(up[0]);
+        logWarning("web view: cannot start %s: %s", path.c_str(), std::strerror(err));
+        failed_ = true;
+        return false;
+    }
+    pid_ = pid;
+    toHelper_ = down[1];
+    fromHelper_ = up[0];
+    setNonBlocking(toHelper_);
+    setNonBlocking(fromHelper_);
+    ready_ = shown_ = false;
+    lastGeometry_.clear();
+    lastZoom_ = 0.f;
+    if (!url_.empty()) send("load " + url_);
+    pushGeometry(true);
+    if (visible_) send("show");
+    return true;
+}
+
+void HelperWebView::stop() {
+    if (pid_ <= 0) return;
+    send("quit");
+    close(toHelper_);  // end of file ends it even if "quit" never got through
+    close(fromHelper_);
+    toHelper_ = fromHelper_ = -1;
+    // It goes within a few frames; past that it is killed, never waited on for long.
+    int status = 0;
+    bool gone = false;
+    for (int i = 0; i < 20 && !gone; ++i) {
+        gone = waitpid(pid_, &status, WNOHANG) == pid_;
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!gone) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    shown_ = ready_ = false;
+    out_.clear();
+    in_.clear();
+}
+
+void HelperWebView::send(const std::string& line) {
+    if (toHelper_ < 0) return;
+    std::string clean = line;
+    std::replace(clean.begin(), clean.end(), '\n', ' ');
+    std::replace(clean.begin(), clean.end(), '\r', ' ');
+    out_ += clean + "\n";
+    flush();
+}
+
+void HelperWebView::flush() {
+    while (!out_.empty() && toHelper_ >= 0) {
+        const ssize_t n = write(toHelper_, out_.data(), out_.size());
+        if (n > 0) {
+            out_.erase(0, static_cast<size_t>(n));
+        } else {
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;  // the rest goes next frame
+            out_.clear();  // the helper is gone; poll() notices
+            return;
+        }
+    }
+}
+
+void HelperWebView::loadURL(const std::string& url) {
+    url_ = url;
+    if (!running()) spawn();
+    send("load " + url);
+}
+
+void HelperWebView::reload() {
+    if (!running() || !ready_) {
+        // A helper that died is started again, with the page it had.
+        stop();
+        spawn();
+        return;
+    }
+    send("reload");
+}
+
+void HelperWebView::setScalesPageToFit(bool fit) {
+    fit_ = fit;
+    pushGeometry(false);
+}
+
+void HelperWebView::setFrame(const Rect& rect) {
+    frame_ = rect;
+    pushGeometry(false);
+}
+
+void HelperWebView::setVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    send(visible ? "show" : "hide");
+}
+
+void HelperWebView::pushGeometry(bool force) {
+    const auto& config = factory_.config_;
+    if (!config.toWindowPixels || frame_.size.width <= 0.f || frame_.size.height <= 0.f) return;
+    const Rect px = config.toWindowPixels(frame_);
+    const int x = static_cast<int>(std::lround(px.origin.x)), y = static_cast<int>(std::lround(px.origin.y));
+    const int w = std::max(1, static_cast<int>(std::lround(px.size.width)));
+    const int h = std::max(1, static_cast<int>(std::lround(px.size.height)));
+    char line[96];
+    std::snprintf(line, sizeof line, "geometry %d %d %d %d", x, y, w, h);
+    if (force || line != lastGeometry_) {
+        lastGeometry_ = line;
+        send(line);
+    }
+    const float zoom = fit_ && config.pixelsPerPoint ? config.pixelsPerPoint() : 1.f;
+    if (force || std::fabs(zoom - lastZoom_) > 1e-3f) {
+        lastZoom_ = zoom;
+        char z[48];
+        std::snprintf(z, sizeof z, "zoom %.4f", static_cast<double>(zoom));
+        send(z);
+    }
+}
+
+void HelperWebView::handle(const std::string& line) {
+    if (line.rfind(kReplyPrefix, 0) != 0) return;  // not ours (a library's chatter)
+    const std::string reply = line.substr(std::char_traits<char>::length(kReplyPrefix));
+    if (reply == "ready") {
+        ready_ = true;
+    } else if (reply == "shown") {
+        shown_ = true;
+    } else if (reply.rfind("failed", 0) == 0) {
+        log("web view: the browser cannot show pages here (%s); the page shows as a plain panel",
+            reply.c_str() + std::min<size_t>(reply.size(), 7));
+        failed_ = true;
+        shown_ = false;
+    } else if (reply.rfind("refused ", 0) == 0) {
+        logWarning("web view: %s", reply.c_str());
+    } else if (reply == "web-process-terminated") {
+        logWarning("web view: the page's process ended; reload brings it back");
+    } else if (reply == "key back") {
+        if (factory_.config_.onBackKey) factory_.config_.onBackKey();
+    } else if (reply.rfind("loaded ", 0) == 0) {
+        log("web view: %s", reply.c_str());
+    } else if (reply.rfind("load-failed", 0) == 0) {
+        log("web view: %s", reply.c_str());
+    }
+}
+
+void HelperWebView::poll() {
+    if (!running()) return;
+    flush();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fromHelper_, buffer, sizeof buffer);
+        if (n > 0) {
+            in_.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0) {
+            // End of file: the helper is gone.
+            size_t end;
+            while ((end = in_.find('\n')) != std::string::npos) {
+                handle(in_.substr(0, end));
+                in_.erase(0, end + 1);
+            }
+            if (!failed_) logWarning("web view: the browser helper ended; reload starts it again");
+            stop();
+            return;
+        }
+        break;  // EAGAIN: nothing more now
+    }
+    size_t end;
+    while ((end = in_.find('\n')) != std::string::npos) {
+        const std::string reply = in_.substr(0, end);
+        in_.erase(0, end + 1);
+        handle(reply);
+        if (!running()) return;
+    }
+    pushGeometry(false);
+}
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+// The X11 window id behind an SDL window, kept apart because SDL's window
+// manager header brings in Xlib and its macros.
+#pragma once
+
+struct SDL_Window;
+
+namespace engine {
+
+// 0 when the window is not an X11 one.
+unsigned long x11WindowOf(SDL_Window* window);
+
+}  // namespace engine
