@@ -49,8 +49,11 @@ bool normalisePath(const std::string& path, std::string& out) {
         i = slash + 1;
     }
     out.clear();
-    for (const auto& p : parts) out += "/" + p;
-    if (out.empty()) out = "/";
+    for (const auto& p : parts) {
+        out += '/';
+        out += p;
+    }
+    if (out.empty()) out.push_back('/');
     return true;
 }
 

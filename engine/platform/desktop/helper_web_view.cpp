@@ -106,7 +106,7 @@ bool HelperWebView::spawn() {
     ready_ = shown_ = false;
     lastGeometry_.clear();
     lastZoom_ = 0.f;
-    if (!url_.empty()) send("load " + url_);
+    if (!url_.empty()) send(std::string("load ") + url_);
     pushGeometry(true);
     if (visible_) send("show");
     return true;
@@ -160,7 +160,7 @@ void HelperWebView::flush() {
 void HelperWebView::loadURL(const std::string& url) {
     url_ = url;
     if (!running()) spawn();
-    send("load " + url);
+    send(std::string("load ") + url);
 }
 
 void HelperWebView::reload() {

@@ -39,7 +39,7 @@ struct Helper {
 };
 
 void reply(const std::string& line) {
-    std::string out = "lmweb " + line;
+    std::string out = std::string("lmweb ") + line;
     for (char& c : out)
         if (c == '\n' || c == '\r') c = ' ';
     std::fputs((out + "\n").c_str(), stdout);
@@ -61,7 +61,7 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         if (uri == self->home || engine::mayNavigate(self->home, uri)) {
             webkit_policy_decision_use(decision);
         } else {
-            reply("refused navigation " + uri);
+            reply(std::string("refused navigation ") + uri);
             webkit_policy_decision_ignore(decision);
         }
         return TRUE;
