@@ -2,7 +2,8 @@
 // starts the app with sound, the splash and the main menu (its trace on the
 // console, its picture against the desktop's), a touch into the learning
 // menu, Escape as the back key, the page's visibility as background and
-// foreground, and stored settings that survive a reload.
+// foreground, the exit box (a link in a new tab, the end of the app back to the
+// loading page), and stored settings that survive the reload and a closed tab.
 //
 // usage: node browser_test.mjs SITE NODE_MODULES DESKTOP_APP RESOURCES WORK
 import path from 'node:path';
@@ -13,19 +14,26 @@ const [site, nodeModules, desktopApp, resources, work] = process.argv.slice(2);
 const W = 1280, H = 768;
 
 // Where the desktop build puts the menu's buttons, and how its menu looks.
-const ref = desktopRun(desktopApp, resources, 'wait 10\ndump -\nshot menu.png\nquit\n', path.join(work, 'desktop'),
-  ['--window-size', `${W}x${H}`]);
-const dump = JSON.parse(ref.stdout.split('\n').find((l) => l.startsWith('{')));
+const ref = desktopRun(desktopApp, resources, 'wait 10\ndump -\nshot menu.png\nkey back\nwait 2\ndump -\nquit\n',
+  path.join(work, 'desktop'), ['--window-size', `${W}x${H}`]);
+const [dump, exitDump] = ref.stdout.split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
 const centre = (n) => ({ x: n.box[0] + n.box[2] / 2, y: H - (n.box[1] + n.box[3] / 2) });
 const study = findNode(dump, (n) => n.name === 'b_study');
 const gift = findNode(dump, (n) => n.picture === 'menu/gift/b_gift.png');
-if (!study || !gift) throw new Error('the desktop menu has no b_study or gift button');
+const review = findNode(exitDump, (n) => n.picture === 'menu/b_review.png');
+if (!study || !gift || !review) throw new Error('the desktop menu lacks a button this test taps');
 const desktopMenu = fs.readFileSync(path.join(work, 'desktop', 'menu.png')).toString('base64');
 
 const server = await serve(path.resolve(site));
 const browser = await launch(nodeModules);
 try {
   const context = await browser.newContext({ viewport: { width: W, height: H }, hasTouch: true, isMobile: false });
+  // Nothing leaves the machine: requests elsewhere are answered here and noted.
+  const outside = [];
+  await context.route((url) => !url.href.startsWith(server.url), (route) => {
+    outside.push(route.request().url());
+    route.fulfill({ status: 200, contentType: 'text/html', body: '<p>outside</p>' });
+  });
   let page = await context.newPage();
   let log = listen(page);
   const scene = (name, from = 0) => log.events.slice(from).find((e) => e.ev === 'scene' && e.name === name);
@@ -101,12 +109,32 @@ try {
   check(true, 'a hidden page pauses all audio and a shown one resumes it');
   check(log.errors.length === 0, 'no page errors: ' + log.errors.join('; '));
 
-  // A reload (as after a closed tab): the menu opens with the dropdown as left.
-  await page.reload();
+  // The exit box's review button opens the store's page in a new tab and
+  // leaves the app: back to the loading page.
+  await page.waitForTimeout(2000);
+  await page.keyboard.press('Escape');
+  await page.waitForTimeout(2000);
+  const tab = context.waitForEvent('page', { timeout: 5000 });
+  const reloaded = page.waitForEvent('load', { timeout: 10000 });
+  await page.touchscreen.tap(centre(review).x, centre(review).y);
+  const opened = await tab;
+  await waitFor('the store page request', () => outside.length > 0, 5000);
+  check(opened !== page && /^https:\/\//.test(outside[0]), `the review button opens ${outside[0]} in a new tab`);
+  await opened.close();
+  check(log.events.some((e) => e.ev === 'exit'), 'the review button ends the app');
+  await reloaded;
   log = listen(page);
   await page.waitForSelector('#loader.ready #start', { state: 'visible', timeout: 60000 });
+  check(true, 'the end of the app returns to the loading page');
   const stored = await page.evaluate(() => FS.readFile('/data/settings.plist', { encoding: 'utf8' }));
   check(/is_show_gift<\/key>\s*<true\/>/.test(stored), 'the stored settings came back from IndexedDB');
+
+  // A closed tab, opened again: the menu opens with the dropdown as left.
+  await page.close();
+  page = await context.newPage();
+  log = listen(page);
+  await page.goto(server.url + '?trace=1');
+  await page.waitForSelector('#loader.ready #start', { state: 'visible', timeout: 60000 });
   await page.tap('#start');
   await waitFor('the main menu again', () => scene('MainMenu'), 20000);
   await page.waitForTimeout(2500);
@@ -115,8 +143,9 @@ try {
   await waitFor('the gift dropdown to answer', () =>
     log.events.slice(mark).find((e) => e.ev === 'store' && e.key === 'is_show_gift'), 5000);
   const toggled = log.events.slice(mark).find((e) => e.ev === 'store' && e.key === 'is_show_gift');
-  check(toggled.value === false, 'after the reload the dropdown was open: the gift button closes it');
-  check(log.errors.length === 0, 'no page errors after the reload: ' + log.errors.join('; '));
+  check(toggled.value === false, 'in a new tab the dropdown was still open: the gift button closes it');
+  check(log.errors.length === 0, 'no page errors in the new tab: ' + log.errors.join('; '));
+  check(outside.length === 1, 'nothing else went outside: ' + outside.join(' '));
 } finally {
   await browser.close();
   server.close();
