@@ -42,17 +42,29 @@ EM_JS(void, lm_iframe_visible, (int id, int visible), {
     if (f) f.style.display = visible ? "block" : "none";
 });
 // x, y, w, h: fractions of the frame (origin top-left); the canvas shows the
-// frame fitted and centred, as SDL's logical size does.
+// frame fitted and centred, as SDL's logical size does. The placement stays
+// on the element, so that a resized window moves the frame along.
 EM_JS(void, lm_iframe_place, (int id, double x, double y, double w, double h, double frameW, double frameH), {
     var f = Module.lmFrames[id];
     if (!f) return;
-    var r = Module.canvas.getBoundingClientRect();
-    var s = Math.min(r.width / frameW, r.height / frameH);
-    var left = r.left + (r.width - frameW * s) / 2, top = r.top + (r.height - frameH * s) / 2;
-    f.style.left = (left + x * frameW * s) + "px";
-    f.style.top = (top + y * frameH * s) + "px";
-    f.style.width = (w * frameW * s) + "px";
-    f.style.height = (h * frameH * s) + "px";
+    f.lmPlace = [x, y, w, h, frameW, frameH];
+    if (!Module.lmPlaceFrame) {
+        Module.lmPlaceFrame = function (el) {
+            var p = el.lmPlace;
+            var r = Module.canvas.getBoundingClientRect();
+            var s = Math.min(r.width / p[4], r.height / p[5]);
+            var left = r.left + (r.width - p[4] * s) / 2, top = r.top + (r.height - p[5] * s) / 2;
+            el.style.left = (left + p[0] * p[4] * s) + "px";
+            el.style.top = (top + p[1] * p[5] * s) + "px";
+            el.style.width = (p[2] * p[4] * s) + "px";
+            el.style.height = (p[3] * p[5] * s) + "px";
+        };
+        window.addEventListener("resize", function () {
+            for (var k in Module.lmFrames)
+                if (Module.lmFrames[k].lmPlace) Module.lmPlaceFrame(Module.lmFrames[k]);
+        });
+    }
+    Module.lmPlaceFrame(f);
 });
 
 namespace engine {
