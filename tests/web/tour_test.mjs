@@ -37,6 +37,35 @@ try {
       (first < 0 ? '' : `; first difference at ${first}:\n  web     ${JSON.stringify(web[first])}\n  desktop ${
         JSON.stringify(desk[first])}`));
     check(log.errors.length === 0, `${name}: no page errors ${log.errors.join('; ')}`);
+
+    // Each screenshot of the script, drawn by WebGL, against the desktop's software renderer:
+    // the share of pixels that differ by more than 64 in a channel.
+    const shots = fs.readdirSync(path.join(work, name)).filter((f) => f.endsWith('.png')).sort();
+    let worst = [0, ''];
+    for (const shot of shots) {
+      const desktop = fs.readFileSync(path.join(work, name, shot)).toString('base64');
+      const share = await page.evaluate(async ([file, other]) => {
+        const decode = async (bytes) => {
+          const img = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+          const c = new OffscreenCanvas(img.width, img.height);
+          const g = c.getContext('2d');
+          g.drawImage(img, 0, 0);
+          return g.getImageData(0, 0, img.width, img.height);
+        };
+        const a = await decode(FS.readFile('/' + file));
+        const b = await decode(Uint8Array.from(atob(other), (ch) => ch.charCodeAt(0)));
+        if (a.width !== b.width || a.height !== b.height) return 1;
+        let off = 0;
+        for (let i = 0; i < a.data.length; i += 4) {
+          if (Math.abs(a.data[i] - b.data[i]) > 64 || Math.abs(a.data[i + 1] - b.data[i + 1]) > 64 ||
+              Math.abs(a.data[i + 2] - b.data[i + 2]) > 64) off += 1;
+        }
+        return off / (a.width * a.height);
+      }, [shot, desktop]);
+      if (share >= worst[0]) worst = [share, shot];
+    }
+    check(shots.length === 0 || worst[0] < 0.01, `${name}: ${shots.length} screenshots as on the desktop (worst ${
+      worst[1]}: ${(100 * worst[0]).toFixed(2)} % of pixels off)`);
     await page.close();
   }
   // The page parameter names a script of the package, never a path.
