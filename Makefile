@@ -6,7 +6,7 @@ BUILD  := build/$(PRESET)
 ARGS   ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-web web serve-web web-stack bench contact-sheet fuzz install package clean
+.PHONY: all deps configure build run test test-web web serve-web web-stack bench bench-web contact-sheet fuzz install package clean
 
 all: build
 
@@ -60,6 +60,13 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release >&2
 	@bench/run build/release
+
+# The web build's sizes and launch against the optimised desktop build, as CSV.
+bench-web: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release >&2
+	@tests/web/build_site.sh $(CURDIR) $(CURDIR)/build/web-node >&2
+	@node bench/web_budgets.mjs build/web/site build/web-node/node_modules build/release/app/lenteramengaji build/resources
 
 contact-sheet: build
 	python3 assets/tools/contact_sheet.py build/resources build/contact-sheet.png
