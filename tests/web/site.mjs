@@ -57,6 +57,8 @@ export async function waitFor(what, test, timeoutMs) {
 // Runs the desktop build headless with a script; returns its trace events.
 export function desktopRun(app, resources, script, work, extra = []) {
   work = path.resolve(work);
+  // Fresh stored settings every run, as in the browser's fresh context.
+  fs.rmSync(path.join(work, 'data'), { recursive: true, force: true });
   fs.mkdirSync(work, { recursive: true });
   const scriptFile = path.join(work, 'script.txt');
   fs.writeFileSync(scriptFile, script);

@@ -40,7 +40,7 @@ try {
 
     // Each screenshot of the script, drawn by WebGL, against the desktop's software renderer:
     // the share of pixels that differ by more than 64 in a channel.
-    const shots = fs.readdirSync(path.join(work, name)).filter((f) => f.endsWith('.png')).sort();
+    const shots = fs.readdirSync(path.join(work, name)).filter((f) => f.endsWith('.png') && !f.startsWith('web_')).sort();
     let worst = [0, ''];
     for (const shot of shots) {
       const desktop = fs.readFileSync(path.join(work, name, shot)).toString('base64');
@@ -63,6 +63,9 @@ try {
         return off / (a.width * a.height);
       }, [shot, desktop]);
       if (share >= worst[0]) worst = [share, shot];
+      // Kept beside the desktop's, to be looked at.
+      const web = await page.evaluate((file) => Array.from(FS.readFile('/' + file)), shot);
+      fs.writeFileSync(path.join(work, name, 'web_' + shot), Buffer.from(web));
     }
     check(shots.length === 0 || worst[0] < 0.01, `${name}: ${shots.length} screenshots as on the desktop (worst ${
       worst[1]}: ${(100 * worst[0]).toFixed(2)} % of pixels off)`);
