@@ -1,0 +1,126 @@
+"""Plays the settings area headless over --script -, as a parent would: the
+main menu, the parental gate (its instruction read from the scene dump, the
+way a reader of the pictures would), the settings, the report, the credits,
+back to the main menu, then each web page and back. Checks the scenes on the
+way and that nothing is opened; leaves screenshots when given a folder.
+
+usage: settings_tour.py APP RESOURCES [SHOT_DIR]
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+
+class Run:
+    def __init__(self, app, resources, tmp):
+        self.trace = os.path.join(tmp, "trace.jsonl")
+        self.p = subprocess.Popen([app, "--headless", "--resources", resources, "--data-dir",
+                                   os.path.join(tmp, "data"), "--script", "-", "--trace", self.trace],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def send(self, line):
+        self.p.stdin.write(line + "\n")
+        self.p.stdin.flush()
+
+    def dump(self):
+        self.send("dump -")
+        while True:
+            line = self.p.stdout.readline()
+            if not line:
+                raise SystemExit("the app ended before its dump")
+            if line.startswith("{"):
+                return json.loads(line)
+
+
+def pictures(node, out):
+    if node.get("picture"):
+        out.append(node["picture"])
+    for c in node.get("children", []):
+        pictures(c, out)
+    return out
+
+
+def main():
+    app, resources = sys.argv[1], sys.argv[2]
+    shots = sys.argv[3] if len(sys.argv) > 3 else None
+    with tempfile.TemporaryDirectory() as tmp:
+        run = Run(app, resources, tmp)
+
+        def shot(name):
+            if shots:
+                run.send("shot " + os.path.join(shots, name + ".png"))
+
+        run.send("wait 9")
+        run.send("expect-scene MainMenu")
+        run.send("tap-name b_setting")
+        run.send("wait 2.2")
+        run.send("expect-scene Verifikasi")
+        shot("1-gate")
+        found = pictures(run.dump(), [])
+        digit = [m.group(1) for p in found for m in [re.fullmatch(r"menu/verifikasi/([123])\.png", p)] if m]
+        count = [m.group(1) for p in found for m in [re.fullmatch(r"menu/verifikasi/n([345])\.png", p)] if m]
+        assert len(digit) == 1 and len(count) == 1, found
+        wrong = "1" if digit[0] != "1" else "2"
+        run.send("tap-name angka" + wrong)  # a slip starts the streak over
+        for _ in range(int(count[0])):
+            run.send("tap-name angka" + digit[0])
+        run.send("wait 2")
+        run.send("expect-scene Setting")
+        run.send("wait 2.2")
+        shot("2-settings")
+        run.send("tap-name b_laporan")
+        run.send("wait 0.3")
+        run.send("expect-scene Laporan")
+        shot("3-report")
+        run.send("key back")
+        run.send("wait 2.5")
+        run.send("expect-scene Setting")
+        run.send("tap-name b_credit")
+        run.send("wait 2.6")
+        run.send("expect-scene Info")
+        shot("4-credits")
+        run.send("tap-name b_exit")
+        run.send("wait 1.2")
+        run.send("expect-scene Setting")
+        run.send("wait 2.2")
+        run.send("tap-name b_back")
+        run.send("wait 0.5")
+        run.send("expect-scene MainMenu")
+        run.send("tap-name b_gift")
+        run.send("wait 1")
+        run.send("tap-name b_wrenharbor_store")
+        run.send("wait 0.5")
+        run.send("expect-scene Marketplace")
+        shot("5-store")
+        run.send("tap-name b_reload")
+        run.send("tap-name b_back")
+        run.send("wait 1")
+        run.send("tap-name b_more_games")
+        run.send("wait 0.5")
+        run.send("expect-scene MoreGames")
+        shot("6-more-games")
+        run.send("key backspace")
+        run.send("wait 0.5")
+        run.send("expect-scene MainMenu")
+        run.send("quit")
+        run.p.stdin.close()
+        assert run.p.wait(timeout=120) == 0, "the script failed"
+
+        with open(run.trace, encoding="utf-8") as f:
+            events = [json.loads(line) for line in f]
+        scenes = [e["name"] for e in events if e["ev"] == "scene"]
+        assert scenes == ["HelloWorld", "MainMenu", "Verifikasi", "Setting", "Laporan", "Setting", "Info", "Setting",
+                          "MainMenu", "Marketplace", "MainMenu", "MoreGames", "MainMenu"], scenes
+        web = [(e["op"], e["url"].rsplit("/", 1)[-1]) for e in events if e["ev"] == "web"]
+        assert web == [("load", "toko.html"), ("reload", "toko.html"), ("load", "aplikasi.html")], web
+        assert not [e for e in events if e["ev"] == "link"], "a link was opened"
+        hosts = [e["method"] for e in events if e["ev"] == "host" and "Banner" in e["method"]]
+        assert hosts == ["hideBannerAd", "showBannerAd", "hideBannerAd", "showBannerAd"], hosts
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
