@@ -306,9 +306,10 @@ TEST(SceneReplacement, TheSceneBeingLeftDoesNothingMoreOfItsOwnFromTheRequestOn)
 
     // A second request while the first waits for the end of its frame: refused, said once.
     NewLayer* third = nullptr;
+    const auto refused = sceneWith(&intruder);  // kept, to look at it afterwards
     fresh->runAction(CallFunc::create([&] {
         h.director().replaceScene(sceneWith(&third));
-        h.director().replaceScene(sceneWith(&intruder));
+        h.director().replaceScene(refused);
     }));
     h.clearEvents();
     h.frames(2);
