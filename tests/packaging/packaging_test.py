@@ -67,6 +67,19 @@ def case_install(build):
         check(not os.path.exists(os.path.join(moved, "share", APP, ".manifest.json")),
               "the asset build's manifest stays out of the install")
         exe = os.path.join(moved, "bin", APP)
+        helper = os.path.join(moved, "libexec", APP, "lm-webview-helper")
+        if os.path.exists(os.path.join(build, "app", "lm-webview-helper")):
+            check(os.access(helper, os.X_OK), "the browser helper is installed in libexec/" + APP)
+            if shutil.which("xvfb-run"):
+                # A window makes the runner look for the helper; the moved copy must find its own.
+                quit_script = os.path.join(work, "quit.txt")
+                with open(quit_script, "w") as f:
+                    f.write("wait 0.2\nquit\n")
+                r = subprocess.run(["xvfb-run", "-a", exe, "--data-dir", os.path.join(work, "data"),
+                                    "--script", quit_script],
+                                   env=dict(ENV, SDL_VIDEODRIVER="x11"), capture_output=True, text=True, timeout=120)
+                check(r.returncode == 0 and "no browser helper" not in r.stdout + r.stderr,
+                      "a window of the moved copy finds its browser helper (%d: %s)" % (r.returncode, r.stderr[-300:]))
         status, err, scenes = run_installed(exe, work)
         check(status == 0, "the moved copy runs the tour (status %d: %s)" % (status, err[-400:]))
         check(scenes[-2:] == ["MainMenu", "Belajar"], "main menu, then the learning menu: %r" % scenes)
@@ -100,15 +113,24 @@ def case_deb(build):
         out = os.path.join(work, "out")
         subprocess.run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out],
                        check=True, stdout=subprocess.DEVNULL)
-        debs = [f for f in os.listdir(out) if f.endswith(".deb")]
-        check(len(debs) == 1, "one package made: %r" % debs)
-        deb = os.path.join(out, debs[0])
-        r = subprocess.run(["lintian", "--tag-display-limit", "0", deb], capture_output=True, text=True)
+        # The app's package first.
+        debs = sorted((os.path.join(out, f) for f in os.listdir(out) if f.endswith(".deb")),
+                      key=lambda d: os.path.basename(d).split("_")[0])
+        names = [os.path.basename(d).split("_")[0] for d in debs]
+        with_helper = os.path.exists(os.path.join(build, "app", "lm-webview-helper"))
+        check(names == ([APP, APP + "-webview"] if with_helper else [APP]), "the packages made: %r" % names)
+        deb = debs[0]
+        r = subprocess.run(["lintian", "--tag-display-limit", "0"] + debs, capture_output=True, text=True)
         errors = [l for l in r.stdout.splitlines() if l.startswith("E:")]
         check(r.returncode == 0 and not errors, "lintian finds no error: %s" % (errors or r.stderr[-400:]))
         fields = subprocess.run(["dpkg-deb", "--field", deb, "Depends"], capture_output=True, text=True).stdout
         for lib in ("libsdl2-2.0-0", "libsdl2-image-2.0-0", "libsdl2-ttf-2.0-0", "libsdl2-mixer-2.0-0"):
             check(lib in fields, "depends on " + lib)
+        check("webkit" not in fields, "WebKitGTK is no dependency of the app itself: " + fields)
+        if with_helper:
+            recommends = subprocess.run(["dpkg-deb", "--field", deb, "Recommends"], capture_output=True,
+                                        text=True).stdout
+            check(APP + "-webview" in recommends, "the app recommends its browser helper: " + recommends)
 
         root = os.path.join(work, "root")
         db = os.path.join(root, "var", "lib", "dpkg")
@@ -118,11 +140,11 @@ def case_deb(build):
             open(os.path.join(db, name), "w").close()
         dpkg = ["dpkg", "--root=" + root, "--force-not-root", "--log=/dev/null"]
         # The libraries are the host's; the throw-away root has only this package.
-        subprocess.run(dpkg + ["--force-depends", "-i", deb], check=True, capture_output=True)
+        subprocess.run(dpkg + ["--force-depends", "-i"] + debs, check=True, capture_output=True)
         status, err, scenes = run_installed(os.path.join(root, "usr", "bin", APP), work)
         check(status == 0 and scenes[-2:] == ["MainMenu", "Belajar"],
               "the packaged copy runs the tour (%d, %r, %s)" % (status, scenes, err[-300:]))
-        subprocess.run(dpkg + ["--purge", APP], check=True, capture_output=True)
+        subprocess.run(dpkg + ["--purge"] + names[::-1], check=True, capture_output=True)
         left = [os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs
                 if not os.path.join(d, f).startswith(db)]
         left += [os.path.relpath(d, root) for d, ds, fs in os.walk(root)

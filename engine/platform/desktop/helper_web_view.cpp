@@ -14,6 +14,7 @@
 #include <cstring>
 #include <thread>
 
+#include "desktop/resource_root.h"
 #include "engine/log.h"
 
 extern char** environ;
@@ -46,15 +47,14 @@ void HelperWebViewFactory::poll() {
     for (HelperWebView* v : views) v->poll();
 }
 
-std::string HelperWebViewFactory::helperBesideExecutable() {
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return {};
-    std::string path(buffer, static_cast<size_t>(n));
-    const size_t slash = path.rfind('/');
+std::string HelperWebViewFactory::findHelper(const std::string& appName) {
+    const std::string exe = executablePath();
+    const size_t slash = exe.rfind('/');
     if (slash == std::string::npos) return {};
-    path = path.substr(0, slash + 1) + kHelperName;
-    return access(path.c_str(), X_OK) == 0 ? path : std::string{};
+    const std::string dir = exe.substr(0, slash + 1);
+    for (const std::string& path : {dir + kHelperName, dir + "../libexec/" + appName + "/" + kHelperName})
+        if (access(path.c_str(), X_OK) == 0) return path;
+    return {};
 }
 
 HelperWebView::HelperWebView(HelperWebViewFactory& factory) : factory_(factory) {

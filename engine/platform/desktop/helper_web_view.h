@@ -43,8 +43,9 @@ public:
     // their widgets are now (the app's window may have been resized).
     void poll();
 
-    // The helper beside the running executable, or "" when there is none.
-    static std::string helperBesideExecutable();
+    // The helper beside the running executable (a build folder), else in
+    // <prefix>/libexec/<appName>/ of an installed copy; "" when there is none.
+    static std::string findHelper(const std::string& appName);
 
 private:
     friend class HelperWebView;

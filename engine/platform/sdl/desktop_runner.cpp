@@ -290,9 +290,9 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
     if (window) {
         // Pages in a browser helper whose window sits inside ours; X11 only.
         const unsigned long xid = x11WindowOf(window);
-        const std::string helper = HelperWebViewFactory::helperBesideExecutable();
+        const std::string helper = HelperWebViewFactory::findHelper(o.appName);
         if (helper.empty()) {
-            log("web view: no browser helper beside the executable; pages show as a plain panel");
+            log("web view: no browser helper installed with the executable; pages show as a plain panel");
         } else if (xid == 0) {
             log("web view: the window is not an X11 one; pages show as a plain panel");
         } else {
