@@ -34,12 +34,14 @@ void ActionManager::addAction(ActionPtr action, Node* target, bool paused) {
     Slot slot;
     slot.action = std::move(action);
     slot.fresh = updating_;
+    if (slot.fresh) sweep_ = true;
     e->actions.push_back(std::move(slot));
 }
 
 void ActionManager::removeSlot(Slot& slot) {
     if (slot.removed) return;
     slot.removed = true;
+    sweep_ = true;
     // Kept alive across stop(): it may release the last other owner.
     const ActionPtr action = slot.action;
     if (slot.started && action->isRunning()) action->stop();
@@ -78,6 +80,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     // by a stop() below, start a fresh list with their own paused state.
     index_.erase(target);
     e->removed = true;
+    sweep_ = true;
     for (size_t k = 0; k < e->actions.size(); ++k) removeSlot(e->actions[k]);
     compact();
 }
@@ -137,7 +140,9 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::compact() {
-    if (updating_) return;
+    // Most frames remove nothing: no walk over every list then.
+    if (updating_ || !sweep_) return;
+    sweep_ = false;
     // Dropped actions and lists die only after the bookkeeping is done: their
     // destructors may free nodes, whose clean-up comes back here.
     std::vector<ActionPtr> dropped;

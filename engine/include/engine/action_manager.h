@@ -54,6 +54,7 @@ private:
     std::vector<std::unique_ptr<Entry>> entries_;
     std::unordered_map<const Node*, Entry*> index_;
     bool updating_ = false;
+    bool sweep_ = false;  // something to sweep: a removal, or an action added during an update
 };
 
 }  // namespace engine
