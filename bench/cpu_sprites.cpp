@@ -1,0 +1,220 @@
+// CPU-side sprite benchmark: the engine's own work for N animated sprites
+// (actions, transforms, draw submission) against a hand-written loop that
+// computes the same transforms and submits the same draws, both to a
+// renderer that only counts, so that no blitter hides the difference.
+// Median nanoseconds per sprite and frame, and the ratio engine / hand, as CSV.
+//
+//   cpu_sprites [--counts 500,2000,8000] [--frames F]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/action.h"
+#include "engine/engine.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/sprite.h"
+
+namespace {
+
+constexpr int kW = 1280, kH = 768, kSize = 64;
+constexpr double kStep = 1.0 / 60.0;
+constexpr float kTurnSeconds = 2.f;
+constexpr float kSwingSeconds = 1.f;
+constexpr float kPi = 3.14159265358979f;
+
+struct Body {
+    float x, y, dx, dy, angle, spin;
+};
+
+std::vector<Body> bodies(int n) {
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<float> px(0, kW), py(0, kH), swing(-120, 120), angle(0, 360);
+    std::vector<Body> out;
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) out.push_back({px(gen), py(gen), swing(gen), swing(gen), angle(gen), i % 2 ? 1.f : -1.f});
+    return out;
+}
+
+// Takes every draw and keeps only a count and a sum of where it went. Its
+// drawTexture is a real call for both paths: the hand loop must not get an
+// inlined one the engine cannot have.
+class CountingRenderer : public engine::Renderer {
+public:
+    engine::TexturePtr loadTexture(const std::string&) override { return nullptr; }
+    engine::TexturePtr createRenderTarget(int w, int h) override { return std::make_shared<engine::Texture>(w, h, ""); }
+    engine::Size frameSize() const override { return {static_cast<float>(kW), static_cast<float>(kH)}; }
+    void beginFrame(engine::Color4B) override {}
+    void setRenderTarget(const engine::TexturePtr&) override {}
+    void drawTexture(const engine::Texture&, const engine::Rect& src, engine::Size local,
+                     const engine::AffineTransform& m, engine::Color4B c, engine::BlendMode) override;
+    void fillRect(const engine::Rect&, const engine::AffineTransform&, engine::Color4B) override {}
+    void endFrame() override {}
+    bool readPixels(std::vector<uint8_t>&, int&, int&) override { return false; }
+    bool drawsPixels() const override { return true; }
+
+    unsigned long draws = 0;
+    double sum = 0;
+};
+
+[[gnu::noinline]] void CountingRenderer::drawTexture(const engine::Texture&, const engine::Rect& src,
+                                                    engine::Size local, const engine::AffineTransform& m,
+                                                    engine::Color4B c, engine::BlendMode) {
+    ++draws;
+    sum += static_cast<double>(m.tx + m.ty + m.a + m.c + src.size.width + local.width + c.a);
+}
+
+// Hides the renderer's type from the hand loop, as the engine never sees it.
+[[gnu::noinline]] std::unique_ptr<engine::Renderer> makeCounting() { return std::make_unique<CountingRenderer>(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+double nowNs() {
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Run {
+    double frameNs = 0;
+    unsigned long draws = 0;  // a frame
+    double sum = 0;           // of the last frame's draws
+};
+
+Run engineRun(int n, int frames) {
+    engine::setLogWriter(nullptr);
+    std::unique_ptr<engine::Renderer> counting = makeCounting();
+    auto* r = static_cast<CountingRenderer*>(counting.get());
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize, "bench/ball.png");
+    engine::EngineConfig config;
+    config.frameSize = {static_cast<float>(kW), static_cast<float>(kH)};
+    config.fixedStep = true;
+    config.renderer = std::move(counting);
+    std::vector<double> times;
+    Run run;
+    {
+        engine::Engine eng(std::move(config));
+        eng.director().setDesignResolutionSize(kW, kH, engine::ResolutionPolicy::FixedWidth);
+        auto scene = engine::Scene::create();
+        auto layer = engine::Layer::create();
+        for (const Body& b : bodies(n)) {
+            auto s = engine::Sprite::createWithTexture(texture);
+            s->setPosition(b.x, b.y);
+            s->setRotation(b.angle);
+            s->setOpacity(200);
+            s->runAction(engine::RepeatForever::create(engine::RotateBy::create(kTurnSeconds, 360.f * b.spin)));
+            s->runAction(engine::RepeatForever::create(
+                engine::Sequence::create(engine::MoveBy::create(kSwingSeconds, {b.dx, b.dy}),
+                                         engine::MoveBy::create(kSwingSeconds, {-b.dx, -b.dy}))));
+            layer->addChild(s);
+        }
+        scene->addChild(layer);
+        eng.director().runWithScene(scene);
+        const int warm = 5;
+        for (int f = 0; f < warm + frames; ++f) {
+            const unsigned long before = r->draws;
+            const double sumBefore = r->sum;
+            const double t0 = nowNs();
+            eng.director().mainLoop(kStep, true);
+            if (f >= warm) times.push_back(nowNs() - t0);
+            run.draws = r->draws - before;
+            run.sum = r->sum - sumBefore;
+        }
+    }
+    run.frameNs = median(times);
+    return run;
+}
+
+// By hand: the same motion in plain arrays, the same transform per sprite
+// (frame flip, position, clockwise turn, anchor at the middle), the same draw.
+Run handRun(int n, int frames) {
+    std::unique_ptr<engine::Renderer> renderer = makeCounting();
+    engine::Renderer& r = *renderer;
+    auto& counts = static_cast<CountingRenderer&>(r);
+    engine::Texture texture(kSize, kSize, "bench/ball.png");
+    const std::vector<Body> start = bodies(n);
+    std::vector<Body> bs = start;
+    std::vector<double> times;
+    double clock = 0;
+    const engine::AffineTransform toFrame{1.f, 0.f, 0.f, -1.f, 0.f, static_cast<float>(kH)};
+    const engine::AffineTransform anchor = engine::AffineTransform::translation(-kSize / 2.f, -kSize / 2.f);
+    const engine::Rect src{0.f, 0.f, static_cast<float>(kSize), static_cast<float>(kSize)};
+    const engine::Size local{static_cast<float>(kSize), static_cast<float>(kSize)};
+    const int warm = 5;
+    Run run;
+    for (int f = 0; f < warm + frames; ++f) {
+        const unsigned long before = counts.draws;
+        const double sumBefore = counts.sum;
+        const double t0 = nowNs();
+        clock += kStep;
+        const double phase = std::fmod(clock, 2.0 * kSwingSeconds) / kSwingSeconds;
+        const float swing = static_cast<float>(phase < 1.0 ? phase : 2.0 - phase);
+        const float turn = static_cast<float>(std::fmod(clock, static_cast<double>(kTurnSeconds)) / kTurnSeconds);
+        r.beginFrame(engine::Color4B::BLACK);
+        for (size_t i = 0; i < bs.size(); ++i) {
+            Body& b = bs[i];
+            b.x = start[i].x + start[i].dx * swing;
+            b.y = start[i].y + start[i].dy * swing;
+            b.angle = start[i].angle + 360.f * turn * start[i].spin;
+            const float rad = b.angle * kPi / 180.f;
+            const float c = std::cos(rad), s = std::sin(rad);
+            const engine::AffineTransform m =
+                toFrame * engine::AffineTransform{c, -s, s, c, b.x, b.y} * anchor;
+            r.drawTexture(texture, src, local, m, engine::Color4B{255, 255, 255, 200}, engine::BlendMode::Alpha);
+        }
+        r.endFrame();
+        if (f >= warm) times.push_back(nowNs() - t0);
+        run.draws = counts.draws - before;
+        run.sum = counts.sum - sumBefore;
+    }
+    run.frameNs = median(times);
+    return run;
+}
+
+std::vector<int> parseCounts(const std::string& s) {
+    std::vector<int> out;
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const size_t comma = s.find(',', pos);
+        out.push_back(std::atoi(s.substr(pos, comma - pos).c_str()));
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> counts = {500, 2000, 8000};
+    int frames = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--counts") counts = parseCounts(argv[i + 1]);
+        if (flag == "--frames") frames = std::atoi(argv[i + 1]);
+    }
+    std::printf("cpu,sprites,engine_ns_per_sprite,hand_ns_per_sprite,ratio\n");
+    for (int n : counts) {
+        const int f = frames > 0 ? frames : 121;
+        // Alternate, so that a machine's slow moment hits both paths alike.
+        Run a = engineRun(n, f), b = handRun(n, f);
+        const Run a2 = engineRun(n, f), b2 = handRun(n, f);
+        a.frameNs = std::min(a.frameNs, a2.frameNs);
+        b.frameNs = std::min(b.frameNs, b2.frameNs);
+        // Same work on both sides: as many draws, to the same places (float drift aside).
+        if (a.draws != b.draws || std::fabs(a.sum - b.sum) > 1e-3 * std::fabs(b.sum) + 1.0)
+            std::fprintf(stderr, "cpu_sprites: %d sprites: the engine drew %lu (sum %.1f) a frame, the hand loop %lu (sum %.1f)\n",
+                         n, a.draws, a.sum, b.draws, b.sum);
+        std::printf("counting,%d,%.1f,%.1f,%.3f\n", n, a.frameNs / n, b.frameNs / n,
+                    b.frameNs > 0 ? a.frameNs / b.frameNs : 0.0);
+        std::fflush(stdout);
+    }
+    return 0;
+}

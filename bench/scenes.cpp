@@ -1,0 +1,205 @@
+// Per-scene benchmark: plays a tour script headless, as the runner does, and
+// for each scene of it reports the frame's logic (audio, scheduler, actions,
+// the scene's own updates and call-backs; no drawing) in microseconds and as
+// a share of a 60 Hz frame, and the software renderer's time to draw a frame
+// of it. Under callgrind (bench/run --callgrind) only the logic is counted
+// and each scene's count is dumped under its name, for instructions a frame.
+//
+//   scenes --resources DIR [--seed N] [--draw-every K] SCRIPT...
+// Several scripts are played one after the other; their "shot" and "quit"
+// lines are left out. CSV on standard output.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#endif
+
+#include "engine/engine.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/scene_dump.h"
+#include "engine/script_driver.h"
+#include "engine/texture_cache.h"
+#include "sdl/sdl_renderer.h"
+#include "sdl/sdl_text.h"
+#include "shell/GameApp.h"
+
+namespace {
+
+double nowUs() {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct SceneFigures {
+    int frames = 0;
+    double logicUs = 0;
+    double worstLogicUs = 0;
+    std::vector<double> samples;
+    int drawn = 0;
+    double drawUs = 0;
+    size_t textures = 0;  // most pictures held at once while it was shown
+};
+
+// The scripts without their shots and quits, one after the other.
+std::string tourText(const std::vector<std::string>& scripts) {
+    std::string out;
+    for (const auto& path : scripts) {
+        std::ifstream in(path);
+        if (!in) {
+            std::fprintf(stderr, "scenes: cannot read %s\n", path.c_str());
+            std::exit(2);
+        }
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string verb;
+            words >> verb;
+            if (verb == "shot" || verb == "quit") continue;
+            out += line + "\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string resources;
+    uint64_t seed = 7;
+    int drawEvery = 6;
+    std::vector<std::string> scripts;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--resources" && i + 1 < argc) {
+            resources = argv[++i];
+        } else if (a == "--seed" && i + 1 < argc) {
+            seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (a == "--draw-every" && i + 1 < argc) {
+            drawEvery = std::max(1, std::atoi(argv[++i]));
+        } else {
+            scripts.push_back(a);
+        }
+    }
+    if (resources.empty() || scripts.empty()) {
+        std::fprintf(stderr, "usage: scenes --resources DIR [--seed N] [--draw-every K] SCRIPT...\n");
+        return 2;
+    }
+    const bool underCallgrind = RUNNING_ON_VALGRIND != 0;
+
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "scenes: SDL does not start: %s\n", SDL_GetError());
+        return 1;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    engine::setLogWriter(nullptr);
+
+    std::error_code ec;
+    const auto data = std::filesystem::temp_directory_path(ec) / ("lm-bench-scenes-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(data, ec);
+
+    GameApp app;
+    engine::ScriptDriver::Hooks hooks;
+    hooks.app = &app;
+    engine::ScriptDriver driver(hooks);
+    if (!driver.loadText("tour", tourText(scripts))) {
+        std::fprintf(stderr, "scenes: %s\n", driver.error().c_str());
+        return 2;
+    }
+
+    auto renderer = engine::SdlRenderer::createOffscreen(1280, 768);
+    engine::EngineConfig config;
+    config.frameSize = {1280.f, 768.f};
+    config.resourcePaths.push_back(resources);
+    config.settingsFile = (data / "settings.plist").string();
+    config.seed = seed;
+    config.fixedStep = true;
+    config.text = std::make_unique<engine::SdlTextRasterizer>(*renderer);
+    config.renderer = std::move(renderer);
+
+    std::map<std::string, SceneFigures> figures;
+    std::vector<std::string> order;
+    int status = 0;
+    {
+        engine::Engine eng(std::move(config));
+        engine::Director& director = eng.director();
+        if (!app.applicationDidFinishLaunching()) {
+            std::fprintf(stderr, "scenes: the application did not launch\n");
+            return 1;
+        }
+        std::string current;
+        long frame = 0;
+        for (;;) {
+            const auto st = driver.runDue(true);
+            if (st == engine::ScriptDriver::Status::Failed) {
+                std::fprintf(stderr, "scenes: %s\n", driver.error().c_str());
+                status = 3;
+                break;
+            }
+            if (st != engine::ScriptDriver::Status::Running || eng.exitRequested()) break;
+            engine::Scene* shown = director.getActiveScene();
+            const std::string name = shown ? engine::sceneClassName(*shown) : std::string("(none)");
+            if (name != current) {
+                if (underCallgrind && !current.empty()) CALLGRIND_DUMP_STATS_AT(current.c_str());
+                current = name;
+                if (!figures.count(name)) order.push_back(name);
+            }
+            SceneFigures& f = figures[name];
+            const double step = director.getAnimationInterval();
+            CALLGRIND_TOGGLE_COLLECT;
+            const double t0 = nowUs();
+            director.mainLoop(step, false);
+            const double t1 = nowUs();
+            CALLGRIND_TOGGLE_COLLECT;
+            ++f.frames;
+            f.logicUs += t1 - t0;
+            f.worstLogicUs = std::max(f.worstLogicUs, t1 - t0);
+            f.samples.push_back(t1 - t0);
+            f.textures = std::max(f.textures, eng.textures().count());
+            if (!underCallgrind && frame % drawEvery == 0) {
+                const double d0 = nowUs();
+                director.drawScene();
+                f.drawUs += nowUs() - d0;
+                ++f.drawn;
+            }
+            driver.frameDone(step);
+            ++frame;
+        }
+        if (underCallgrind && !current.empty()) CALLGRIND_DUMP_STATS_AT(current.c_str());
+    }
+    std::filesystem::remove_all(data, ec);
+
+    const double frameUs = 1e6 / 60.0;
+    // The median is the scene running; the mean and the worst frame carry its building.
+    std::printf("scene,frames,logic_median_us,logic_median_pct_of_60hz,logic_mean_us,logic_worst_us,"
+                "draw_ms_software,pictures_held\n");
+    for (const auto& name : order) {
+        SceneFigures& f = figures[name];
+        if (f.frames == 0) continue;
+        std::sort(f.samples.begin(), f.samples.end());
+        const double median = f.samples[f.samples.size() / 2];
+        std::printf("%s,%d,%.1f,%.3f,%.1f,%.0f,%.2f,%zu\n", name.c_str(), f.frames, median,
+                    100.0 * median / frameUs, f.logicUs / f.frames, f.worstLogicUs,
+                    f.drawn ? f.drawUs / f.drawn / 1000.0 : 0.0, f.textures);
+    }
+    IMG_Quit();
+    SDL_Quit();
+    return status;
+}
