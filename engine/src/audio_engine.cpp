@@ -30,6 +30,8 @@ int AudioEngine::play(const std::string& path, bool loop, float volume) {
     }
     // A backend may reuse an id once its sound is over; nothing of the old one may stick.
     callbacks_.erase(id);
+    // Loops (the theme) run on across scenes and are streamed, not decoded.
+    if (!loop) sceneSounds_[scene_].insert(full);
     paths_[id] = path;
     trace_.emit("audio-play",
                 {{"id", int64_t{id}}, {"path", path}, {"loop", loop}, {"volume", double{volume}}});
@@ -114,6 +116,20 @@ void AudioEngine::update(double dt) {
         // Taken out of the map first, so it may play, stop or stopAll freely.
         if (cb) cb(id, path);
     }
+}
+
+void AudioEngine::preload(const std::string& path) {
+    const std::string full = files_.findFile(path);
+    if (!full.empty()) backend_->preload(full);
+}
+
+void AudioEngine::sceneShown(const std::string& scene) {
+    if (scene != scene_) {
+        scene_ = scene;
+        for (const std::string& full : sceneSounds_[scene_]) backend_->preload(full);
+    }
+    // What still sounds from the scene before is kept by the backend until it ends.
+    backend_->releaseExcept(sceneSounds_[scene_]);
 }
 
 void AudioEngine::shutdown() {

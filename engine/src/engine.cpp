@@ -5,6 +5,7 @@
 #include "../platform/headless/null_backends.h"
 #include "../platform/headless/virtual_audio.h"
 #include "engine/layer.h"
+#include "engine/scene_dump.h"
 
 namespace engine {
 
@@ -84,7 +85,10 @@ void Engine::callHost(const std::string& method, const std::string& signature, c
     host_->callStaticVoid(method, signature, args);
 }
 
-void Engine::releaseUnusedResources() { textures_->removeUnusedTextures(); }
+void Engine::releaseUnusedResources() {
+    textures_->removeUnusedTextures();
+    if (const Scene* shown = director_.getActiveScene()) audio_->sceneShown(sceneClassName(*shown));
+}
 
 void Engine::requestExit() {
     exitRequested_ = true;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -382,4 +384,85 @@ TEST(EngineAudio, EndsArriveFromTheFrameLoopAtTheDirectorsTime) {
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_NEAR(ends[0].t, 1.4, 1e-9);
     EXPECT_EQ(ends[0].str("path"), "audio/tone_1300ms.mp3");
+}
+
+namespace {
+
+// Plays on the virtual clock and keeps the set of files it holds decoded,
+// as a decoding backend would.
+class DecodingBackend : public VirtualAudioBackend {
+public:
+    int play(const std::string& fullPath, bool loop, float volume) override {
+        const int id = VirtualAudioBackend::play(fullPath, loop, volume);
+        if (id != kInvalidId) {
+            if (!loop) decoded.insert(fullPath);
+            playing[id] = fullPath;
+        }
+        return id;
+    }
+    void stop(int id) override {
+        playing.erase(id);
+        VirtualAudioBackend::stop(id);
+    }
+    std::vector<int> update(double dt) override {
+        auto ended = VirtualAudioBackend::update(dt);
+        for (int id : ended) playing.erase(id);
+        return ended;
+    }
+    void preload(const std::string& fullPath) override {
+        decoded.insert(fullPath);
+        ++preloads;
+    }
+    void releaseExcept(const std::set<std::string>& keep) override {
+        std::set<std::string> held;
+        for (const auto& path : decoded) {
+            bool sounding = false;
+            for (const auto& [id, p] : playing) sounding = sounding || p == path;
+            if (keep.count(path) || sounding) held.insert(path);
+        }
+        decoded = held;
+    }
+    std::set<std::string> decoded;
+    std::map<int, std::string> playing;
+    int preloads = 0;
+};
+
+}  // namespace
+
+// Sounds follow the scene: when a scene is shown again, the effects it played
+// before are decoded at once; at every change the decoded sounds of other
+// scenes are freed unless they still sound; the looping theme is never held.
+TEST(SceneSounds, AShownSceneGetsItsEffectsAheadAndOthersAreFreed) {
+    FileUtils files;
+    files.setSearchPaths({LM_TEST_DATA});
+    Trace trace;
+    auto owned = std::make_unique<DecodingBackend>();
+    DecodingBackend& backend = *owned;
+    AudioEngine audio(std::move(owned), files, trace);
+    const std::string beep = files.findFile("platform/beep_250ms.mp3");
+    const std::string tone = files.findFile("audio/tone_1300ms.mp3");
+    const std::string wav = files.findFile("audio/tone_250ms.wav");
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) audio.update(1.0 / 60);
+    };
+    using Set = std::set<std::string>;
+
+    audio.sceneShown("Menu");
+    audio.play("platform/beep_250ms.mp3");
+    audio.play("audio/tone_250ms.wav", true);  // the theme
+    frames(30);                                // the beep is over
+    audio.sceneShown("Game");
+    EXPECT_EQ(backend.decoded, Set{}) << "the menu's beep was kept";
+    audio.play("audio/tone_1300ms.mp3");
+    frames(6);
+    audio.sceneShown("Menu");
+    EXPECT_EQ(backend.decoded, (Set{beep, tone})) << "the menu's beep ahead; the game's voice still sounds";
+    EXPECT_EQ(backend.preloads, 1);
+    frames(90);  // the voice is over
+    audio.sceneShown("Menu");  // the end of a transition to the same scene
+    EXPECT_EQ(backend.decoded, Set{beep});
+    EXPECT_EQ(backend.preloads, 1) << "decoded twice for one showing";
+    audio.sceneShown("Game");
+    EXPECT_EQ(backend.decoded, Set{tone});
+    EXPECT_FALSE(backend.decoded.count(wav));
 }

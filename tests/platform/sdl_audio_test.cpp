@@ -193,3 +193,69 @@ TEST(SdlAudioEngine, Mp3EndReachesItsCallBackOnTheMainThread) {
     EXPECT_EQ(end->str("path"), "platform/beep_250ms.mp3");
     audio.shutdown();
 }
+
+// Decoded voices are held at the mix's width (mono: two bytes a sample at
+// 44.1 kHz, half of what a stereo mix holds), decoded ahead by preload, and
+// freed on release unless kept or still playing.
+TEST_F(SdlAudioTest, DecodedSoundsAreMonoAndFreedUnlessKeptOrPlaying) {
+    const std::string tone = std::string(LM_TEST_DATA) + "/audio/tone_1300ms.mp3";
+    EXPECT_EQ(audio_->decodedBytes(), 0u);
+    audio_->preload(kBeep);
+    const size_t beep = audio_->decodedBytes();
+    // 0.25 s at 44100 samples of 2 bytes, give or take the decoder's padding.
+    EXPECT_GT(beep, 20000u);
+    EXPECT_LT(beep, 30000u) << "held wider than the mono mix needs";
+    audio_->preload(tone);
+    EXPECT_GT(audio_->decodedBytes(), beep + 100000u);
+
+    const int id = audio_->play(kBeep, false, 1.0f);
+    ASSERT_NE(id, SdlAudioBackend::kInvalidId);
+    audio_->releaseExcept({});
+    EXPECT_EQ(audio_->decodedBytes(), beep) << "only the playing one stays";
+    EXPECT_EQ(audio_->state(id), AudioState::Playing);
+    const auto ended = runUntilEnd(id);
+    EXPECT_EQ(std::count(ended.begin(), ended.end(), id), 1);
+
+    audio_->releaseExcept({kBeep});
+    EXPECT_EQ(audio_->decodedBytes(), beep) << "a kept one stays";
+    audio_->releaseExcept({});
+    EXPECT_EQ(audio_->decodedBytes(), 0u);
+    const int again = audio_->play(kBeep, false, 1.0f);  // decoded afresh
+    EXPECT_NE(again, SdlAudioBackend::kInvalidId);
+}
+
+// A sound longer than the limit is streamed (nothing decoded) and its end
+// reported once, like an effect's; while the track is taken by the theme it
+// is decoded to a channel instead and still ends.
+TEST(SdlAudioStreaming, ALongSoundStreamsAndEndsLikeAnEffect) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    const std::string tone = std::string(LM_TEST_DATA) + "/audio/tone_1300ms.mp3";
+    SdlAudioBackend::Options options;
+    options.streamAboveSeconds = 1.0;
+    for (const bool themeFirst : {false, true}) {
+        SdlAudioBackend audio(options);
+        ASSERT_TRUE(audio.isOpen());
+        EXPECT_TRUE(audio.streams(tone));
+        EXPECT_FALSE(audio.streams(kBeep));
+        audio.preload(tone);
+        EXPECT_EQ(audio.decodedBytes(), 0u) << "a long sound is not decoded ahead";
+        const int theme = themeFirst ? audio.play(kBeep, true, 0.3f) : SdlAudioBackend::kInvalidId;
+        const auto start = std::chrono::steady_clock::now();
+        const int id = audio.play(tone, false, 1.0f);
+        ASSERT_NE(id, SdlAudioBackend::kInvalidId);
+        EXPECT_EQ(audio.decodedBytes() > 0, themeFirst) << (themeFirst ? "track busy" : "track free");
+        std::vector<int> ended;
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+            for (int e : audio.update(1.0 / 60)) ended.push_back(e);
+            if (!ended.empty()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const double after = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_EQ(ended, std::vector<int>{id});
+        EXPECT_GT(after, 1.1) << "ended before its length";
+        EXPECT_EQ(audio.state(id), AudioState::Stopped);
+        if (themeFirst) {
+            EXPECT_EQ(audio.state(theme), AudioState::Playing);
+        }
+    }
+}

@@ -3,6 +3,8 @@
 // trace events on top, so backends stay small.
 #pragma once
 
+#include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,15 @@ public:
     virtual std::vector<int> update(double dt) = 0;
     // Releases the device; later plays are refused.
     virtual void shutdown() = 0;
+
+    // Backends that decode sounds ahead of playing them: decode `fullPath`
+    // now, so that its first play costs the frame nothing...
+    virtual void preload(const std::string& /*fullPath*/) {}
+    // ...and free what was decoded for every file that is neither in `keep`
+    // nor playing.
+    virtual void releaseExcept(const std::set<std::string>& /*keepFullPaths*/) {}
+    // Bytes of decoded sound held now.
+    virtual size_t decodedBytes() const { return 0; }
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/audio_backend.h"
@@ -41,6 +42,14 @@ public:
 
     // Main thread, once a frame: advances the backend and delivers finishes.
     void update(double dt);
+
+    // Decodes a sound (resource path) ahead of its first play, where the backend decodes at all.
+    void preload(const std::string& path);
+    // The sounds follow the scene: each scene (by class) is remembered with
+    // the effects played while it was shown. When `scene` is shown, those it
+    // played before are decoded now rather than on the frame they sound,
+    // and every other decoded sound that is not playing is freed.
+    void sceneShown(const std::string& scene);
     void shutdown();
 
     AudioBackend& backend() { return *backend_; }
@@ -56,6 +65,8 @@ private:
         bool tied = false;  // to `owner`
     };
     std::map<int, Finish> callbacks_;
+    std::string scene_;
+    std::map<std::string, std::set<std::string>> sceneSounds_;  // scene -> full paths of its effects
 };
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "../headless/mp3_duration.h"
+#include "engine/file_utils.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -20,7 +22,9 @@ int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 
 
 }  // namespace
 
-SdlAudioBackend::SdlAudioBackend() {
+SdlAudioBackend::SdlAudioBackend() : SdlAudioBackend(Options{}) {}
+
+SdlAudioBackend::SdlAudioBackend(const Options& options) : options_(options) {
     if (g_open.load()) {
         logWarning("audio: a mixer is already open; this one plays nothing");
         return;
@@ -30,7 +34,9 @@ SdlAudioBackend::SdlAudioBackend() {
         return;
     }
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) logWarning("audio: no MP3 decoder: %s", Mix_GetError());
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // No changes allowed: SDL converts the mix to what the device takes, so
+    // sounds are decoded once at our rate and width, not at the device's.
+    if (Mix_OpenAudioDevice(options_.frequency, MIX_DEFAULT_FORMAT, options_.channels, 1024, nullptr, 0) != 0) {
         logWarning("audio: cannot open the audio device: %s", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -86,11 +92,55 @@ Mix_Music* SdlAudioBackend::music(const std::string& path) {
     return m;
 }
 
+bool SdlAudioBackend::isLong(const std::string& path) {
+    if (auto it = long_.find(path); it != long_.end()) return it->second;
+    // Told from the file's headers; a file of unknown length is decoded.
+    bool isLongSound = false;
+    if (const auto bytes = FileUtils::readFile(path)) {
+        if (const auto length = soundLength(*bytes)) isLongSound = length->seconds() > options_.streamAboveSeconds;
+    }
+    long_[path] = isLongSound;
+    return isLongSound;
+}
+
+void SdlAudioBackend::preload(const std::string& fullPath) {
+    if (!open_ || isLong(fullPath)) return;
+    chunk(fullPath);
+}
+
+void SdlAudioBackend::releaseExcept(const std::set<std::string>& keep) {
+    std::set<std::string> inUse = keep;
+    // A play whose end has not been collected may still be on its channel.
+    for (const auto& [id, p] : plays_) inUse.insert(p.path);
+    for (auto it = chunks_.begin(); it != chunks_.end();) {
+        if (inUse.count(it->first)) {
+            ++it;
+            continue;
+        }
+        Mix_FreeChunk(it->second);
+        it = chunks_.erase(it);
+    }
+    for (auto it = tracks_.begin(); it != tracks_.end();) {
+        if (inUse.count(it->first)) {
+            ++it;
+            continue;
+        }
+        Mix_FreeMusic(it->second);
+        it = tracks_.erase(it);
+    }
+}
+
+size_t SdlAudioBackend::decodedBytes() const {
+    size_t bytes = 0;
+    for (const auto& [path, c] : chunks_) bytes += c->alen;
+    return bytes;
+}
+
 int SdlAudioBackend::play(const std::string& fullPath, bool loop, float volume) {
     if (!open_) return kInvalidId;
     const bool trackBusy =
         std::any_of(plays_.begin(), plays_.end(), [](const auto& p) { return p.second.channel < 0; });
-    if (loop && !trackBusy) {
+    if (!trackBusy && (loop || isLong(fullPath))) {
         Mix_Music* m = music(fullPath);
         if (!m) return kInvalidId;
         unsigned gen;
@@ -99,13 +149,14 @@ int SdlAudioBackend::play(const std::string& fullPath, bool loop, float volume) 
             gen = ++musicGeneration_;
         }
         Mix_VolumeMusic(mixVolume(volume));
-        if (Mix_PlayMusic(m, -1) != 0) {
+        // 1 plays it once; its end is reported like a channel's.
+        if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) {
             logWarning("audio: cannot play %s: %s", fullPath.c_str(), Mix_GetError());
             return kInvalidId;
         }
         if (paused_) Mix_PauseMusic();
         const int id = nextId_++;
-        plays_[id] = Play{-1, gen};
+        plays_[id] = Play{-1, gen, fullPath};
         return id;
     }
 
@@ -139,7 +190,7 @@ int SdlAudioBackend::play(const std::string& fullPath, bool loop, float volume) 
     }
     if (paused_) Mix_Pause(channel);  // ticks are past 0 since pauseAll
     const int id = nextId_++;
-    plays_[id] = Play{channel, gen};
+    plays_[id] = Play{channel, gen, fullPath};
     return id;
 }
 

@@ -1,6 +1,9 @@
-// The AudioBackend on SDL2_mixer: MP3 effects on 32 mixer channels and one
-// streamed looping track (the theme); a second loop while the track is busy
-// goes to a channel.
+// The AudioBackend on SDL2_mixer: short effects decoded on 32 mixer
+// channels, and one streamed track for a looping sound (the theme) or a long
+// one (the song); a second while the track is busy is decoded to a channel.
+// The mixer runs in mono by default: every sound of ours is mono, and a mono
+// mix keeps each decoded voice at half the size; SDL spreads the mix to the
+// device's speakers.
 //
 // The mixer reports a finished channel on its audio thread, so the call-back
 // only queues the channel under a mutex and update() hands the ends to the
@@ -27,8 +30,15 @@ class SdlAudioBackend final : public AudioBackend {
 public:
     static constexpr int kChannels = 32;
 
+    struct Options {
+        int frequency = 44100;            // our sounds' rate: decoded without resampling
+        int channels = 1;                 // of the mix (and of every decoded sound)
+        double streamAboveSeconds = 5.0;  // a sound longer than this is streamed, not decoded
+    };
+
     // Opens the default audio device (SDL_AUDIODRIVER picks the driver).
     SdlAudioBackend();
+    explicit SdlAudioBackend(const Options& options);
     ~SdlAudioBackend() override;
     SdlAudioBackend(const SdlAudioBackend&) = delete;
     SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
@@ -44,17 +54,26 @@ public:
     void resumeAll() override;
     std::vector<int> update(double dt) override;
     void shutdown() override;
+    void preload(const std::string& fullPath) override;
+    void releaseExcept(const std::set<std::string>& keepFullPaths) override;
+    size_t decodedBytes() const override;
+
+    // Whether a play of `fullPath` would be streamed when the track is free.
+    bool streams(const std::string& fullPath) { return isLong(fullPath); }
 
 private:
     struct Play {
         int channel = -1;  // -1 = the streamed track
         unsigned generation = 0;
+        std::string path;
     };
     static void onChannelFinished(int channel);
     static void onMusicFinished();
     Mix_Chunk* chunk(const std::string& path);
     Mix_Music* music(const std::string& path);
+    bool isLong(const std::string& path);
 
+    Options options_;
     bool open_ = false;
     bool paused_ = false;
     int nextId_ = 1;
@@ -62,6 +81,7 @@ private:
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
     std::unordered_map<std::string, Mix_Music*> tracks_;
     std::unordered_map<std::string, bool> badFiles_;
+    std::unordered_map<std::string, bool> long_;  // by path: streamed rather than decoded
 
     // Shared with the audio thread.
     std::mutex mutex_;
