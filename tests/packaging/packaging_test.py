@@ -75,9 +75,10 @@ def case_install(build):
                 quit_script = os.path.join(work, "quit.txt")
                 with open(quit_script, "w") as f:
                     f.write("wait 0.2\nquit\n")
+                # A real X display brings in drivers that leak on their own: no leak check there.
+                env = dict(ENV, SDL_VIDEODRIVER="x11", ASAN_OPTIONS="detect_leaks=0:abort_on_error=1")
                 r = subprocess.run(["xvfb-run", "-a", exe, "--data-dir", os.path.join(work, "data"),
-                                    "--script", quit_script],
-                                   env=dict(ENV, SDL_VIDEODRIVER="x11"), capture_output=True, text=True, timeout=120)
+                                    "--script", quit_script], env=env, capture_output=True, text=True, timeout=120)
                 check(r.returncode == 0 and "no browser helper" not in r.stdout + r.stderr,
                       "a window of the moved copy finds its browser helper (%d: %s)" % (r.returncode, r.stderr[-300:]))
         status, err, scenes = run_installed(exe, work)
