@@ -2,7 +2,8 @@
 // starts the app with sound, the splash and the main menu (its trace on the
 // console, its picture against the desktop's), a touch into the learning
 // menu, Escape as the back key, the page's visibility as background and
-// foreground, the exit box (a link in a new tab, the end of the app back to the
+// foreground, the store's page from the gift dropdown in its sandboxed frame
+// (held to the shipped pages' folder), the exit box (a link in a new tab, the end of the app back to the
 // loading page), and stored settings that survive the reload and a closed tab.
 //
 // usage: node browser_test.mjs SITE NODE_MODULES DESKTOP_APP RESOURCES WORK
@@ -22,6 +23,13 @@ const study = findNode(dump, (n) => n.name === 'b_study');
 const gift = findNode(dump, (n) => n.picture === 'menu/gift/b_gift.png');
 const review = findNode(exitDump, (n) => n.picture === 'menu/b_review.png');
 if (!study || !gift || !review) throw new Error('the desktop menu lacks a button this test taps');
+const [giftDump, storeDump] = desktopRun(desktopApp, resources,
+  'wait 10\ntap-name b_gift\nwait 2\ndump -\ntap-name b_wrenharbor_store\nwait 2\ndump -\nquit\n',
+  path.join(work, 'desktop-gift'), ['--window-size', `${W}x${H}`]).stdout.split('\n').filter((l) => l.startsWith('{'))
+  .map((l) => JSON.parse(l));
+const storeEntry = findNode(giftDump, (n) => n.name === 'b_wrenharbor_store');
+const storeBack = findNode(storeDump, (n) => n.name === 'b_back');
+if (!storeEntry || !storeBack) throw new Error('the desktop gift dropdown or store lacks a button this test taps');
 const desktopMenu = fs.readFileSync(path.join(work, 'desktop', 'menu.png')).toString('base64');
 
 const server = await serve(path.resolve(site));
@@ -85,6 +93,53 @@ try {
     log.events.slice(mark).find((e) => e.ev === 'store' && e.key === 'is_show_gift' && e.value === true), 5000);
   await page.waitForTimeout(1000);  // the tap gate reopens after 0.7 s
 
+  // The store's shipped page, in a frame over the area below the header.
+  mark = log.events.length;
+  await page.touchscreen.tap(centre(storeEntry).x, centre(storeEntry).y);
+  await waitFor('the store scene', () => scene('Marketplace', mark), 5000);
+  const frame = page.frameLocator('iframe.lm-webview');
+  await frame.locator('h1').filter({ hasText: 'Toko Wrenharbor' }).waitFor({ timeout: 5000 });
+  await page.waitForTimeout(300);
+  await page.screenshot({ path: path.join(work, 'web_store.png') });
+  const box = await page.locator('iframe.lm-webview').boundingBox();
+  check(Math.abs(box.x) < 2 && Math.abs(box.y - 120) < 2 && Math.abs(box.width - W) < 2 && Math.abs(box.height - (H - 120)) < 2,
+    `the store page fills the area below the header (${JSON.stringify(box)})`);
+  check(await frame.locator('img').evaluateAll((imgs) => imgs.length > 0 && imgs.every((i) => i.naturalWidth > 0)),
+    'the store page shows its pictures');
+  const framePage = () => page.evaluate(() => document.querySelector('iframe.lm-webview').contentWindow.location.href);
+  // Within the shipped pages' folder a link is followed.
+  await frame.locator('a.next').click();
+  await frame.locator('a.next[href="toko.html"]').waitFor({ timeout: 5000 });
+  // The engine's log line (with ?trace=1 it comes as a trace event too).
+  const refusals = () => log.lines.filter((l) => l.startsWith('warning: web view: refused navigation'));
+  check(refusals().length === 0 && /\/res\/web\/aplikasi\.html$/.test(await framePage()),
+    'a link to the other shipped page is followed');
+  // Another site, and the app's own page beside the pages' folder: refused,
+  // the frame goes back to the page it was on, one line for each.
+  for (const target of ['https://example.org/', server.url + 'index.html']) {
+    const before = refusals().length;
+    await frame.locator('body').evaluate((b, href) => {
+      const a = b.ownerDocument.createElement('a');
+      a.id = 'away';
+      a.href = href;
+      a.textContent = 'away';
+      b.prepend(a);
+    }, target);
+    await frame.locator('#away').click();
+    await waitFor(`the refusal of ${target}`, () => refusals().length > before, 5000);
+    await frame.locator('a.next[href="toko.html"]').waitFor({ timeout: 5000 });
+    await page.waitForTimeout(300);
+    check(refusals().length === before + 1 && /\/res\/web\/aplikasi\.html$/.test(await framePage()),
+      `a link to ${target} is refused and the frame is back on the shipped page: ${refusals().slice(before)}`);
+  }
+  check(await page.locator('iframe.lm-webview').getAttribute('sandbox') === 'allow-same-origin',
+    'the shipped page\'s frame runs no scripts, opens no pop-ups and cannot move the app\'s page');
+  mark = log.events.length;
+  await page.touchscreen.tap(centre(storeBack).x, centre(storeBack).y);
+  await waitFor('back to the main menu from the store', () => scene('MainMenu', mark), 5000);
+  check(await page.locator('iframe.lm-webview').count() === 0, 'back leaves the store and its frame is gone');
+  await page.waitForTimeout(1000);
+
   mark = log.events.length;
   await page.touchscreen.tap(centre(study).x, centre(study).y);
   await waitFor('the learning menu', () => scene('Belajar', mark), 5000);
@@ -116,10 +171,11 @@ try {
   await page.waitForTimeout(2000);
   const tab = context.waitForEvent('page', { timeout: 5000 });
   const reloaded = page.waitForEvent('load', { timeout: 10000 });
+  const wentOutside = outside.length;
   await page.touchscreen.tap(centre(review).x, centre(review).y);
   const opened = await tab;
-  await waitFor('the store page request', () => outside.length > 0, 5000);
-  check(opened !== page && /^https:\/\//.test(outside[0]), `the review button opens ${outside[0]} in a new tab`);
+  await waitFor('the store page request', () => outside.length > wentOutside, 5000);
+  check(opened !== page && /^https:\/\//.test(outside[wentOutside]), `the review button opens ${outside[wentOutside]} in a new tab`);
   await opened.close();
   check(log.events.some((e) => e.ev === 'exit'), 'the review button ends the app');
   await reloaded;
@@ -145,7 +201,8 @@ try {
   const toggled = log.events.slice(mark).find((e) => e.ev === 'store' && e.key === 'is_show_gift');
   check(toggled.value === false, 'in a new tab the dropdown was still open: the gift button closes it');
   check(log.errors.length === 0, 'no page errors in the new tab: ' + log.errors.join('; '));
-  check(outside.length === 1, 'nothing else went outside: ' + outside.join(' '));
+  const others = outside.filter((u) => u !== 'https://example.org/');
+  check(others.length === 1, 'nothing else went outside: ' + others.join(' '));
 } finally {
   await browser.close();
   server.close();

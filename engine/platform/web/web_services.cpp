@@ -2,9 +2,12 @@
 
 #include <emscripten.h>
 
+#include <map>
+
 #include "desktop/xdg_link_opener.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/web_origin.h"
 
 // noopener: the new tab gets no handle back on the app's page.
 EM_JS(int, lm_open_tab, (const char* url), {
@@ -12,26 +15,54 @@ EM_JS(int, lm_open_tab, (const char* url), {
     return 1;
 });
 
-// One frame per web view, over the canvas; `rect` is in CSS pixels of the canvas.
+// One frame per web view, over the canvas. No pop-ups and no way to the
+// top page: whatever loads stays inside the frame.
 EM_JS(int, lm_iframe_create, (), {
     var f = document.createElement("iframe");
-    f.setAttribute("sandbox", "allow-scripts allow-same-origin allow-forms allow-popups allow-popups-to-escape-sandbox");
+    f.setAttribute("sandbox", "");
     f.setAttribute("referrerpolicy", "no-referrer");
     f.className = "lm-webview";
     f.style.display = "none";
     document.body.appendChild(f);
     Module.lmFrames = Module.lmFrames || {};
     Module.lmNextFrame = (Module.lmNextFrame || 0) + 1;
-    Module.lmFrames[Module.lmNextFrame] = f;
-    return Module.lmNextFrame;
+    var id = Module.lmNextFrame;
+    Module.lmFrames[id] = f;
+    // A shipped page is of this origin, so every page the frame arrives at can
+    // be read and held to the engine's rule; a refused one sends the frame
+    // back to the last page allowed, and a second refusal in a row (that page
+    // itself gone) leaves it blank.
+    f.addEventListener("load", function () {
+        if (!f.lmChecked) return;
+        var href = "";
+        try { href = f.contentWindow.location.href; } catch (e) { /* another origin */ }
+        if (href === "about:blank") return;
+        var base = new URL("res/", document.baseURI).href;
+        var target = href.indexOf(base) === 0 ? "file:///res/" + href.substring(base.length) : href;
+        if (Module.ccall("lm_webview_may_show", "number", ["number", "string"], [id, target])) {
+            f.lmRefused = 0;
+            f.lmLast = href;
+            return;
+        }
+        f.src = f.lmRefused++ ? "about:blank" : f.lmLast;
+    });
+    return id;
 });
 EM_JS(void, lm_iframe_destroy, (int id), {
     var f = Module.lmFrames[id];
     if (f) { f.remove(); delete Module.lmFrames[id]; }
 });
-EM_JS(void, lm_iframe_load, (int id, const char* url), {
+// `checked`: a shipped page, of this origin: scripts stay off (it has none),
+// and every load is checked. A page elsewhere may run its scripts within its
+// own origin; the frame cannot look into it.
+EM_JS(void, lm_iframe_load, (int id, const char* url, int checked), {
     var f = Module.lmFrames[id];
-    if (f) f.src = UTF8ToString(url);
+    if (!f) return;
+    f.lmChecked = !!checked;
+    f.lmRefused = 0;
+    f.lmLast = UTF8ToString(url);
+    f.setAttribute("sandbox", checked ? "allow-same-origin" : "allow-scripts allow-same-origin allow-forms");
+    f.src = f.lmLast;
 });
 EM_JS(void, lm_iframe_reload, (int id), {
     var f = Module.lmFrames[id];
@@ -69,6 +100,15 @@ EM_JS(void, lm_iframe_place, (int id, double x, double y, double w, double h, do
 
 namespace engine {
 
+namespace {
+
+// The resource tree's root in the browser's file system; the site keeps the
+// shipped pages (and what they show) under "res/" beside the app's page.
+constexpr const char kShippedRoot[] = "file:///res/";
+constexpr size_t kShippedRootLength = sizeof(kShippedRoot) - 1;
+
+}  // namespace
+
 bool WebLinkOpener::open(const std::string& url) {
     if (!XdgLinkOpener::isAllowed(url)) {
         logWarning("link refused: %s", url.c_str());
@@ -80,20 +120,35 @@ bool WebLinkOpener::open(const std::string& url) {
 
 namespace {
 
+class IframeWebView;
+std::map<int, IframeWebView*>& views() {
+    static std::map<int, IframeWebView*> all;
+    return all;
+}
+
 class IframeWebView final : public WebView {
 public:
-    IframeWebView() : id_(lm_iframe_create()) {}
-    ~IframeWebView() override { lm_iframe_destroy(id_); }
+    IframeWebView() : id_(lm_iframe_create()) { views()[id_] = this; }
+    ~IframeWebView() override {
+        views().erase(id_);
+        lm_iframe_destroy(id_);
+    }
     IframeWebView(const IframeWebView&) = delete;
     IframeWebView& operator=(const IframeWebView&) = delete;
 
     void loadURL(const std::string& url) override {
+        if (url.compare(0, kShippedRootLength, kShippedRoot) == 0) {
+            home_ = url;
+            lm_iframe_load(id_, ("res/" + url.substr(kShippedRootLength)).c_str(), 1);
+            return;
+        }
         // The same rule as the desktop's web view: web pages only.
         if (!XdgLinkOpener::isAllowed(url) || url.compare(0, 7, "mailto:") == 0) {
             logWarning("web view: refused %s", url.c_str());
             return;
         }
-        lm_iframe_load(id_, url.c_str());
+        home_ = url;
+        lm_iframe_load(id_, url.c_str(), 0);
     }
     void reload() override { lm_iframe_reload(id_); }
     void setScalesPageToFit(bool) override {}  // a frame lays its page out to its own width
@@ -109,8 +164,17 @@ public:
     }
     void setVisible(bool visible) override { lm_iframe_visible(id_, visible ? 1 : 0); }
 
+    // `target` in the resource tree's terms where it is a shipped page; empty
+    // when the frame is on a page of another origin.
+    bool mayShow(const std::string& target) const {
+        if (target == home_ || mayNavigate(home_, target)) return true;
+        logWarning("web view: refused navigation to %s", target.empty() ? "a page of another site" : target.c_str());
+        return false;
+    }
+
 private:
     int id_;
+    std::string home_;
 };
 
 }  // namespace
@@ -118,3 +182,9 @@ private:
 std::unique_ptr<WebView> IframeWebViewFactory::create() { return std::make_unique<IframeWebView>(); }
 
 }  // namespace engine
+
+// Each page a checked frame arrives at; 0 sends it back.
+extern "C" EMSCRIPTEN_KEEPALIVE int lm_webview_may_show(int id, const char* target) {
+    const auto found = engine::views().find(id);
+    return found != engine::views().end() && found->second->mayShow(target ? target : "") ? 1 : 0;
+}

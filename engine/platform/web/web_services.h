@@ -1,6 +1,7 @@
 // The platform services of the browser: links into a new tab (http, https
 // and mailto only), the end of the app (the runner goes back to the loading
-// page), and web views as sandboxed frames laid over the canvas.
+// page), and web views as sandboxed frames laid over the canvas: no pop-ups,
+// no top-level navigation, and a shipped page held to mayNavigate on every load.
 #pragma once
 
 #include <memory>
