@@ -14,10 +14,13 @@ plus that margin);
 alone and cut away) and crops it around its ink; with "double": "dx,dy" the
 mark is drawn twice, the copy moved by that many pixels (tanwin from two
 single strokes); "shape" is a mark drawn by its template, doubled and
-cropped the same way.
+cropped the same way. An entry with "densities": [2, 3, ...] also makes
+"name@2x.png"... with that many times the pixels each way, for the pictures
+the scenes draw enlarged.
 """
 import json
 import os
+import re
 import string
 import subprocess
 import tempfile
@@ -60,9 +63,14 @@ def jobs(stage, src):
                     sources.append(os.path.join(art, v[1:]))
             if "table" in entry:
                 sources.append(os.path.join(src, "data", entry["table"]))
-            out.append({"kind": entry.get("kind", "svg"), "out": target, "sources": sources,
-                        "spec": {"params": params, "palette": palette, "art": art,
-                                 "quantize": entry.get("quantize", True)}})
+            spec = {"params": params, "palette": palette, "art": art, "quantize": entry.get("quantize", True)}
+            out.append({"kind": entry.get("kind", "svg"), "out": target, "sources": sources, "spec": spec})
+            # Pictures the scenes draw enlarged come denser too: the engine
+            # draws the one closest to a pixel a screen pixel.
+            for d in entry.get("densities", []):
+                base, ext = os.path.splitext(target)
+                out.append({"kind": entry.get("kind", "svg"), "out": "%s@%dx%s" % (base, d, ext),
+                            "sources": sources, "spec": dict(spec, density=d)})
     return out
 
 
@@ -164,10 +172,12 @@ def _letter(job, tmp, what):
     # bottom edges, so each letter's ink is centred vertically too: a short
     # letter such as alif then has its marks as close below as above.
     drop = round(float(p["height"]) / 2 - (y0 + y1) / 2)
-    _render(_svg_text(job, {"x": "%.2f" % (width / 2 + shift),
-                            "baseline": "%g" % (float(p["baseline"]) + drop)}), tmp, what)
+    svg = _svg_text(job, {"x": "%.2f" % (width / 2 + shift), "baseline": "%g" % (float(p["baseline"]) + drop)})
+    _render(svg, tmp, what)
+    crop = (0, 0, w, h)
     if "margin" in p:
-        _crop_rows(tmp, int(p["margin"]), what)
+        crop = _crop_rows(tmp, int(p["margin"]), what)
+    return [svg], None, crop
 
 
 def _crop_rows(path, margin, what):
@@ -181,6 +191,7 @@ def _crop_rows(path, margin, what):
     top = max(0, int(h / 2 - half))
     rows = h - 2 * top
     pngio.write_rgba(path, w, rows, bytes(rgba[4 * w * top:4 * w * (top + rows)]))
+    return 0, top, w, rows
 
 
 def _doubled(rgba, w, h, dx, dy):
@@ -210,9 +221,10 @@ def _doubled(rgba, w, h, dx, dy):
 def _mark(job, tmp, what):
     p = job["spec"]["params"]
     base_png = tmp + ".base.png"
+    full_svg = _svg_text(job, {"text": p["base"] + p["glyph"]})
     try:
         _render(_svg_text(job, {"text": p["base"]}), base_png, what)
-        _render(_svg_text(job, {"text": p["base"] + p["glyph"]}), tmp, what)
+        _render(full_svg, tmp, what)
         w, h, base = pngio.read_alpha(base_png)
         w2, h2, rgba = pngio.read_rgba(tmp)
     finally:
@@ -238,20 +250,25 @@ def _mark(job, tmp, what):
     box = pngio.ink_box(w, h, alpha, 1)
     if box is None:
         raise common.ToolError("%s: no mark left after removing the base" % what)
-    _crop_to_ink(tmp, w, h, rgba, box, int(p.get("pad", 4)), what)
+    crop = _crop_to_ink(tmp, w, h, rgba, box, int(p.get("pad", 4)), what)
+    # The base cut away by drawing it wider in black into a mask.
+    cut = _svg_text(job, {"text": p["base"], "fill": "#000000", "edge": "#000000",
+                          "stroke": "%g" % (float(p["stroke"]) + 4)})
+    return [full_svg], cut, crop
 
 
 def _shape(job, tmp, what):
     """A mark drawn by its template (not a font glyph), doubled and cropped like a glyph mark."""
     p = job["spec"]["params"]
-    _render(_svg_text(job), tmp, what)
+    svg = _svg_text(job)
+    _render(svg, tmp, what)
     w, h, rgba = pngio.read_rgba(tmp)
     if p.get("double"):
         rgba = _doubled(rgba, w, h, *(int(v) for v in p["double"].split(",")))
     box = pngio.ink_box(w, h, bytes(rgba[3::4]), 1)
     if box is None:
         raise common.ToolError("%s: the shape rendered empty" % what)
-    _crop_to_ink(tmp, w, h, rgba, box, int(p.get("pad", 4)), what)
+    return [svg], None, _crop_to_ink(tmp, w, h, rgba, box, int(p.get("pad", 4)), what)
 
 
 def _crop_to_ink(tmp, w, h, rgba, box, pad, what):
@@ -274,6 +291,35 @@ def _crop_to_ink(tmp, w, h, rgba, box, pad, what):
                     s = 4 * (sy * w + sx)
                     out[4 * (y * cw + x):4 * (y * cw + x) + 4] = rgba[s:s + 4]
     pngio.write_rgba(tmp, cw, ch, out)
+    return left, top, cw, ch
+
+
+def _dense(job, layers, cut, crop, tmp, what):
+    """The picture at `density` times its pixels: the same drawing (cut, doubled
+    and cropped as the plain picture was) rendered zoomed, so every variant
+    shows exactly the plain one's area."""
+    d = job["spec"]["density"]
+    p = job["spec"]["params"]
+    left, top, cw, ch = crop
+
+    def inner(svg):
+        return re.sub(r"^\s*<\?xml[^>]*>", "", svg)
+    mask, masked = "", ""
+    if cut:
+        mask = ('<mask id="lmcut" maskUnits="userSpaceOnUse" x="-10000" y="-10000" width="20000" height="20000">'
+                '<rect x="-10000" y="-10000" width="20000" height="20000" fill="#FFFFFF"/>%s</mask>' % inner(cut))
+        masked = ' mask="url(#lmcut)"'
+    copies = '<use href="#lmpic"/>'
+    if p.get("double"):
+        dx, dy = (int(v) for v in p["double"].split(","))
+        copies += '<use href="#lmpic" transform="translate(%d %d)"/>' % (dx, dy)
+    svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="%g %g %g %g">'
+           '<defs>%s<g id="lmpic"%s>%s</g></defs>%s</svg>'
+           % (cw * d, ch * d, left, top, cw, ch, mask, masked, "".join(inner(x) for x in layers), copies))
+    _render(svg, tmp, what)
+    w, h = pngio.read_header(tmp)
+    if (w, h) != (cw * d, ch * d):
+        raise common.ToolError("%s: rendered %dx%d, not %dx%d" % (what, w, h, cw * d, ch * d))
 
 
 def build(job, tmp):
@@ -287,14 +333,16 @@ def build(job, tmp):
         with open(tmp, "w", encoding="utf-8") as f:
             f.write(svg_text)
         return
-    if kind == "svg":
+    makers = {"letter": _letter, "mark": _mark, "shape": _shape}
+    if kind == "svg" and "density" not in job["spec"]:
         _render(svg_text, tmp, what)
-    elif kind == "letter":
-        _letter(job, tmp, what)
-    elif kind == "mark":
-        _mark(job, tmp, what)
-    elif kind == "shape":
-        _shape(job, tmp, what)
+    elif kind == "svg":
+        w, h = (int(float(v)) for v in re.findall(r'<svg[^>]*?width="([\d.]+)"[^>]*?height="([\d.]+)"', svg_text)[0])
+        _dense(job, [svg_text], None, (0, 0, w, h), tmp, what)
+    elif kind in makers:
+        recipe = makers[kind](job, tmp, what)
+        if "density" in job["spec"]:
+            _dense(job, *recipe, tmp, what)
     else:
         raise common.ToolError("%s: unknown kind %r" % (what, kind))
     if job["spec"].get("quantize", True):

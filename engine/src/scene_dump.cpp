@@ -5,6 +5,8 @@
 
 #include "engine/engine.h"
 #include "engine/node.h"
+#include "engine/sprite.h"
+#include "engine/texture_cache.h"
 #include "engine/transition.h"
 
 namespace engine {
@@ -77,6 +79,22 @@ void JsonWriter::null() {
 
 namespace {
 
+// Pixels a point of the picture the node draws now: above 1 when a denser
+// variant of it suits the node's size on screen (see Sprite::denserVariant).
+float pictureDensity(const Node& n, const Rect& box) {
+    const std::string path = n.picturePath();
+    const Size size = n.getContentSize();
+    if (path.empty() || size.width <= 0.f || size.height <= 0.f) return 1.f;
+    Engine& engine = Engine::get();
+    TexturePtr picture = engine.textures().getTextureForKey(path);
+    if (!picture || picture->width() <= 0) return 1.f;
+    const float scale = engine.director().getContentScale();
+    const AffineTransform toPixels =
+        AffineTransform::scaling(box.size.width / size.width * scale, box.size.height / size.height * scale);
+    TexturePtr denser = Sprite::denserVariant(*picture, toPixels);
+    return denser ? static_cast<float>(denser->width()) / static_cast<float>(picture->width()) : 1.f;
+}
+
 void writeNode(JsonWriter& w, const Node& n) {
     const Rect box = n.getWorldBoundingBox();
     w.beginObject();
@@ -109,6 +127,8 @@ void writeNode(JsonWriter& w, const Node& n) {
     w.value(box.size.width);
     w.value(box.size.height);
     w.endArray();
+    w.key("density");
+    w.value(pictureDensity(n, box));
     w.key("anchor");
     w.beginArray();
     w.value(n.getAnchorPoint().x);

@@ -1,7 +1,9 @@
 #include "engine/sprite.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/density.h"
 #include "engine/engine.h"
 
 namespace engine {
@@ -148,7 +150,24 @@ void Sprite::drawPicture(const DrawContext& ctx, const Texture& texture, const R
     // full-screen background most of its frame on a software renderer.
     if (blend == BlendMode::Alpha && texture.isOpaque() && modulate == Color4B{255, 255, 255, 255})
         blend = BlendMode::Opaque;
+    // A picture drawn enlarged is drawn from its denser variant when there is
+    // one; the rectangle above stays in the picture's own pixels, so the node's
+    // size in points does not change.
+    if (TexturePtr denser = denserVariant(texture, toPixels)) {
+        const float kx = static_cast<float>(denser->width()) / static_cast<float>(texture.width());
+        const float ky = static_cast<float>(denser->height()) / static_cast<float>(texture.height());
+        const Rect dense{src.minX() * kx, src.minY() * ky, src.size.width * kx, src.size.height * ky};
+        ctx.renderer.drawTexture(*denser, dense, local, toPixels, modulate, blend);
+        return;
+    }
     ctx.renderer.drawTexture(texture, src, local, toPixels, modulate, blend);
+}
+
+TexturePtr Sprite::denserVariant(const Texture& texture, const AffineTransform& toPixels) {
+    // Screen pixels a point of the picture covers (the mean of both axes).
+    const float pixelsPerPoint = std::sqrt(std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c));
+    if (pixelsPerPoint <= kMaxMagnification || texture.path().empty()) return nullptr;
+    return Engine::get().textures().denserVariant(texture, pixelsPerPoint);
 }
 
 }  // namespace engine

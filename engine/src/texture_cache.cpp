@@ -1,5 +1,6 @@
 #include "engine/texture_cache.h"
 
+#include "engine/density.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/picture_header.h"
@@ -60,6 +61,21 @@ TexturePtr TextureCache::getTextureForKey(const std::string& path) const {
     return it == cache_.end() ? nullptr : it->second;
 }
 
+TexturePtr TextureCache::denserVariant(const Texture& picture, float pixelsPerPoint) {
+    const std::string& full = picture.path();
+    auto known = densities_.find(full);
+    if (known == densities_.end()) {
+        // Looked for once a picture: most have no variants.
+        std::vector<int> found;
+        for (int d = 2; d <= kMaxDensity; ++d)
+            if (!files_.findFile(densityVariantPath(full, d)).empty()) found.push_back(d);
+        known = densities_.emplace(full, std::move(found)).first;
+    }
+    if (known->second.empty()) return nullptr;
+    const int density = chooseDensity(pixelsPerPoint, known->second);
+    return density == 1 ? nullptr : addImage(densityVariantPath(full, density));
+}
+
 size_t TextureCache::removeUnusedTextures() {
     size_t removed = 0;
     for (auto it = cache_.begin(); it != cache_.end();) {
@@ -85,6 +101,7 @@ void TextureCache::removeAllTextures() {
     failed_.clear();
     names_.clear();
     missing_.clear();
+    densities_.clear();
 }
 
 size_t TextureCache::pixelBytes() const {

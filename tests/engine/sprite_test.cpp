@@ -3,6 +3,7 @@
 // reaches the renderer.
 #include <gtest/gtest.h>
 
+#include "engine/density.h"
 #include "engine/engine.h"
 #include "engine/scale9_sprite.h"
 #include "engine/sprite.h"
@@ -305,4 +306,46 @@ TEST(Sprite, AnOpaquePictureIsDrawnUnblendedOnlyWhileShownAsItIs) {
         ASSERT_EQ(calls.size(), 1u) << c.name;
         EXPECT_EQ(calls[0].blend, c.drawn) << c.name;
     }
+}
+
+TEST(Density, TheVariantClosestToOnePixelAScreenPixelIsChosen) {
+    const std::vector<int> all{2, 3, 4};
+    const struct {
+        float pixelsPerPoint;
+        std::vector<int> available;
+        int chosen;
+    } cases[] = {
+        {1.0f, all, 1},  {1.2f, all, 1},  {1.28f, all, 2}, {1.5f, all, 2}, {2.81f, all, 3},
+        {3.4f, all, 3},  {3.7f, all, 4},  {8.0f, all, 4},  {0.5f, all, 1}, {2.81f, {2}, 2},
+        {1.2f, {2}, 1},  {3.0f, {}, 1},   {0.0f, all, 1},  {2.6f, {4}, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chooseDensity(c.pixelsPerPoint, c.available), c.chosen) << c.pixelsPerPoint;
+    EXPECT_EQ(densityVariantPath("gameplay/hijaiyah/3.png", 2), "gameplay/hijaiyah/3@2x.png");
+    EXPECT_EQ(densityVariantPath("a.b/c", 3), "a.b/c@3x");
+    EXPECT_EQ(densityVariantPath("x.png", 1), "x.png");
+}
+
+TEST(Density, AnEnlargedPictureIsDrawnFromItsDenserVariantAtTheSameSizeInPoints) {
+    Harness h;
+    auto parent = Node::create();
+    auto s = Sprite::create(kRed);  // widgets/red40x20@2x.png is its 80 x 40 variant
+    s->setAnchorPoint({0.f, 0.f});
+    parent->addChild(s);
+    for (float scale : {1.0f, 2.0f}) {
+        s->setScale(scale);
+        auto calls = drawCalls(*s);
+        ASSERT_EQ(calls.size(), 1u);
+        const bool dense = calls[0].texture.find("red40x20@2x.png") != std::string::npos;
+        EXPECT_EQ(dense, scale > 1.5f) << calls[0].texture;
+        expectRect(calls[0].src, 0, 0, dense ? 80 : 40, dense ? 40 : 20);
+        expectRect(calls[0].pixelBounds(), 0, 0, 40 * scale, 20 * scale);
+        EXPECT_EQ(s->getContentSize(), Size(40, 20));
+    }
+    // A cut of the picture takes the same cut of the variant.
+    s->setTextureRect({10, 5, 20, 10});
+    auto calls = drawCalls(*s);
+    ASSERT_EQ(calls.size(), 1u);
+    expectRect(calls[0].src, 20, 10, 40, 20);
+    expectRect(calls[0].pixelBounds(), 0, 0, 40, 20);
 }

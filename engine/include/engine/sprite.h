@@ -71,6 +71,8 @@ public:
     // local rectangle `dest` (y up), mirrored inside it as asked, with `ctx`'s
     // colour and opacity. Only the part of `rect` on the picture is drawn.
     // Shared with the other picture-drawing nodes.
+    // The denser variant of `texture` to draw it with under `toPixels`, or null for itself.
+    static TexturePtr denserVariant(const Texture& texture, const AffineTransform& toPixels);
     static void drawPicture(const DrawContext& ctx, const Texture& texture, const Rect& rect, const Rect& dest,
                             bool flipX, bool flipY, BlendMode blend);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/renderer.h"
 
@@ -20,6 +21,10 @@ public:
     // A name asked for before is answered without going to the disk.
     TexturePtr addImage(const std::string& path);
     TexturePtr getTextureForKey(const std::string& path) const;
+    // The denser variant ("name@2x.png"...) of a loaded picture that suits
+    // drawing it at `pixelsPerPoint` screen pixels a point, or null when the
+    // picture itself suits best or has no variants.
+    TexturePtr denserVariant(const Texture& picture, float pixelsPerPoint);
     // Drops the pictures that nothing but the cache holds any more (those of a
     // scene that has left); returns how many.
     size_t removeUnusedTextures();
@@ -37,6 +42,7 @@ private:
     std::unordered_set<std::string> failed_;              // full paths that would not decode
     std::unordered_map<std::string, std::string> names_;  // requested name -> full path
     std::unordered_set<std::string> missing_;             // requested names found nowhere
+    std::unordered_map<std::string, std::vector<int>> densities_;  // full path -> its variants' densities
     unsigned pathsVersion_ = 0;
 };
 
