@@ -50,17 +50,6 @@ public:
     }
 };
 
-bool savePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h) {
-    // A screen has no transparency; keep the file opaque whatever the frame's alpha says.
-    std::vector<uint8_t> pixels = rgba;
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
-    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
-}
-
 }  // namespace
 
 std::string defaultDataDir(const std::string& appName) {
@@ -182,7 +171,7 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
     // The script is checked before anything starts.
     ScriptDriver::Hooks driverHooks;
     driverHooks.app = app.get();
-    driverHooks.savePng = &savePng;
+    driverHooks.savePng = &saveOpaquePng;
     ScriptDriver driver(driverHooks);
     const bool scripted = !o.script.empty();
     if (o.script == "-") {

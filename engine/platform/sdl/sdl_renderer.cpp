@@ -367,4 +367,14 @@ bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height
     return readFrame(rgba, width, height);
 }
 
+bool saveOpaquePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h) {
+    std::vector<uint8_t> pixels = rgba;
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
 }  // namespace engine

@@ -96,4 +96,8 @@ private:
     Counters counters_;
 };
 
+// Writes a frame read back with readPixels as a PNG, opaque whatever the
+// frame's alpha says (a screen has no transparency). The runners' screenshots.
+bool saveOpaquePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h);
+
 }  // namespace engine

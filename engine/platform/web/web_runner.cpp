@@ -34,16 +34,6 @@ namespace engine {
 
 namespace {
 
-bool savePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h) {
-    std::vector<uint8_t> pixels = rgba;
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
-    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
-}
-
 // Everything of the run lives here for the life of the page: the browser
 // calls the frame function long after runWeb has returned.
 struct WebRun {
@@ -174,7 +164,7 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
     run->app = hooks.makeApp();
     ScriptDriver::Hooks driverHooks;
     driverHooks.app = run->app.get();
-    driverHooks.savePng = &savePng;
+    driverHooks.savePng = &saveOpaquePng;
     run->driver = std::make_unique<ScriptDriver>(driverHooks);
     run->scripted = !o.script.empty();
     if (run->scripted && !run->driver->loadFile(o.resources + "/scripts/" + o.script)) {
