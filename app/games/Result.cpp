@@ -10,6 +10,7 @@
 #include "games/GameScenes.h"
 #include "games/StagePlayScene.h"
 #include "shell/AdmobHelper.h"
+#include "shell/Feedback.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
@@ -122,6 +123,9 @@ void Result::onKeyReleased(KeyCode code) {
 }
 
 void Result::levelClick() {
+    // Once a way on is taken, further taps and keys are lost: no second advert, theme or move.
+    if (leaving_) return;
+    leaving_ = true;
     AdmobHelper::ShowAdInterstitial();
     rays1_->setVisible(false);
     rays2_->setVisible(false);
@@ -130,6 +134,8 @@ void Result::levelClick() {
 }
 
 void Result::reloadClick() {
+    if (leaving_) return;
+    leaving_ = true;
     AdmobHelper::ShowAdInterstitial();
     restartTheme(0.1f);
     rays1_->setVisible(false);
@@ -139,14 +145,17 @@ void Result::reloadClick() {
 
 void Result::leave(std::shared_ptr<Scene> (*next)()) {
     const Size vs = Director::getInstance()->getVisibleSize();
+    const Vec2 home = board_->getPosition();
     const Vec2 away{vs.width / 2, vs.height + board_->getContentSize().height};
-    // Every tap starts the move again; the first to finish leaves, the others find the scene gone.
     board_->runAction(Sequence::create(EaseBackIn::create(MoveTo::create(1.0f, away)),
-                                       DelayTime::create(0.1f), CallFunc::create([this, next] {
-                                           if (leaving_) return;
-                                           auto scene = next();
-                                           if (!scene) return;
-                                           leaving_ = true;
-                                           Director::getInstance()->replaceScene(scene);
+                                       DelayTime::create(0.1f), CallFunc::create([this, next, home] {
+                                           if (auto scene = next()) {
+                                               Director::getInstance()->replaceScene(scene);
+                                               return;
+                                           }
+                                           // Nothing to open (logged where it was looked up): the board
+                                           // comes back and the buttons work again.
+                                           board_->runAction(EaseBackOut::create(MoveTo::create(1.0f, home)));
+                                           leaving_ = false;
                                        })));
 }

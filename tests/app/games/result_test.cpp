@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game_test_support.h"
+#include "engine/director.h"
 #include "games/Result.h"
 
 namespace {
@@ -118,18 +119,63 @@ TEST_F(ResultTest, TheBackKeysLeaveForTheGameMenuLikeTheMenuButton) {
     }
 }
 
-TEST_F(ResultTest, ASecondTapDuringTheLeavingMoveStillLeavesOnlyOnce) {
+TEST_F(ResultTest, TapsDuringTheLeavingMoveAreLostAndTheMoveRunsOnce) {
+    // A double tap on one button, a tap on the other and the back key, all within the move.
+    struct Case {
+        const char* first;
+        std::vector<double> laterAt;  // seconds after the first tap
+        bool laterOnReplay;
+    };
+    for (const Case& c : {Case{"gameplay/result/b_menu.png", {0.05}, false},
+                         Case{"gameplay/result/b_menu.png", {0.4, 0.7}, true},
+                         Case{"gameplay/result/b_replay.png", {0.3, 0.6}, false}}) {
+        SCOPED_TRACE(c.first);
+        restart();
+        musicPlaying(true);
+        _Helper::learn_play = 2;
+        open(10, 1);
+        h->clearEvents();
+        ASSERT_TRUE(h->tapImage(c.first));
+        const double tapped = h->time();
+        engine::Node* board = h->findImage("gameplay/result/box_win.png");
+        ASSERT_NE(board, nullptr);
+        for (const double at : c.laterAt) {
+            h->advance(tapped + at - h->time());
+            ASSERT_TRUE(h->tapImage(c.laterOnReplay ? "gameplay/result/b_replay.png" : c.first));
+            h->key(engine::KeyCode::Back);
+            EXPECT_EQ(board->getNumberOfRunningActions(), 1u) << "one move at " << at;
+        }
+        // One move of 1.0 s from the first tap: the board is out of sight then, and the scene
+        // changes 0.1 s later, not a move's length after the last tap.
+        h->advance(tapped + 1.02 - h->time());
+        EXPECT_GT(board->getPositionY(), engine::Director::getInstance()->getVisibleSize().height) << "the move was restarted";
+        EXPECT_TRUE(scenes().empty());
+        h->advance(0.1);
+        const bool replay = std::string(c.first).find("replay") != std::string::npos;
+        EXPECT_EQ(scenes(), std::vector<std::string>{replay ? "Play2/none/0.0" : "StagePlayScene/none/0.0"});
+        h->advance(2.0);
+        EXPECT_EQ(scenes().size(), 1u);
+        int adverts = 0;
+        for (const auto& e : h->events("host")) adverts += e.str("method") == "showAdInterstitial" ? 1 : 0;
+        EXPECT_EQ(adverts, 1);
+        EXPECT_EQ(plays("sound/theme.mp3"), 1);
+    }
+}
+
+TEST_F(ResultTest, AReplayWithNoGameToOpenBringsTheBoardBackAndTheMenuButtonStillWorks) {
+    _Helper::learn_play = 7;
     open(10, 1);
     h->clearEvents();
-    ASSERT_TRUE(h->tapImage("gameplay/result/b_menu.png"));
-    h->advance(0.5);
+    engine::Node* board = h->findImage("gameplay/result/box_win.png");
+    ASSERT_NE(board, nullptr);
+    const engine::Vec2 home = board->getPosition();
     ASSERT_TRUE(h->tapImage("gameplay/result/b_replay.png"));
-    h->advance(2.0);
-    int adverts = 0;
-    for (const auto& e : h->events("host")) adverts += e.str("method") == "showAdInterstitial" ? 1 : 0;
-    EXPECT_EQ(adverts, 2);
+    h->advance(2.5);
+    EXPECT_TRUE(scenes().empty());
+    EXPECT_NEAR(board->getPositionY(), home.y, 0.5f);
+    ASSERT_TRUE(h->tapImage("gameplay/result/b_menu.png"));
+    h->advance(1.2);
     EXPECT_EQ(scenes(), std::vector<std::string>{"StagePlayScene/none/0.0"});
-    EXPECT_EQ(h->rootClass(), "StagePlayScene");
 }
 
 }  // namespace
