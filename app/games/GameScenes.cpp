@@ -3,7 +3,11 @@
 #include <cmath>
 
 #include "engine/action.h"
+#include "engine/engine.h"
+#include "engine/label.h"
 #include "engine/particle_system.h"
+#include "engine/sprite.h"
+#include "shell/MyAudioManager.h"
 #include "shell/ScreenTable.h"
 #include "shell/_Helper.h"
 
@@ -26,11 +30,33 @@ void addSparkle(engine::Node* parent, engine::Vec2 position) {
     parent->addChild(sparkle);
 }
 
-
 std::string clockText(float timeLeft) {
     const int s = static_cast<int>(std::floor(timeLeft));
     const int m = s / 60;
     const int sec = s - 60 * m;
     return std::string(s <= 599 ? "0" : "") + _Helper::ToString(m) + ":" + (sec < 10 ? "0" : "") +
            _Helper::ToString(sec);
+}
+
+MyAudioManager* audio() {
+    return MyAudioManager::getInstance();
+}
+
+int randomIn(int low, int high) {
+    return engine::Engine::get().random().range(low, high);
+}
+
+std::shared_ptr<engine::Sprite> makeCountBox(const CountBoxLook& look, const std::string& icon,
+                                             const std::string& text, engine::Label*& count) {
+    auto box = engine::Sprite::create("gameplay/box-top.png");
+    auto mark = engine::Sprite::create(icon);
+    mark->setPosition(look.iconX, box->getContentSize().height / 2);
+    mark->setScale(look.iconScale);
+    box->addChild(mark);
+    auto label = engine::Label::createWithTTF(text, look.font, look.fontSize);
+    label->setTextColor(engine::Color4B::WHITE);
+    label->setPosition(look.countAt);
+    box->addChild(label);
+    count = label.get();
+    return box;
 }

@@ -4,13 +4,13 @@
 
 #include "engine/action.h"
 #include "engine/director.h"
-#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/transition.h"
 #include "games/GameScenes.h"
 #include "games/Result.h"
 #include "games/StagePlayScene.h"
 #include "shell/AdmobHelper.h"
+#include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
@@ -26,25 +26,12 @@ constexpr const char* kClockFont = "fonts/Doctor Soos Bold 2.1.ttf";
 constexpr std::array<const char*, 3> kAnswerTitles = {"Fathah", "Kasrah", "Dummah"};
 constexpr float kQuestionVoiceSeconds = 2.5f;
 
-MyAudioManager* audio() {
-    return MyAudioManager::getInstance();
-}
-int randomIn(int low, int high) {
-    return Engine::get().random().range(low, high);
-}
+const CountBoxLook kBoxLook = {50.f, 1.f, kClockFont, 50.f, {170.f, 50.f}};
 
-std::shared_ptr<Sprite> makeTopBox(Vec2 position, const std::string& icon, const std::string& text,
-                                   Label*& label) {
-    auto box = Sprite::create("gameplay/box-top.png");
-    box->setPosition(position.x, position.y - box->getContentSize().height / 2);
-    const float h = box->getContentSize().height;
-    auto mark = Sprite::create(icon);
-    mark->setPosition(50, h / 2);
-    box->addChild(mark);
-    auto value = Label::createWithTTF(text, kClockFont, 50);
-    value->setPosition(170, h / 2 - 5);
-    box->addChild(value);
-    label = value.get();
+// A top box hanging from `top` (its top edge's middle).
+std::shared_ptr<Sprite> makeTopBox(Vec2 top, const std::string& icon, const std::string& text, Label*& label) {
+    auto box = makeCountBox(kBoxLook, icon, text, label);
+    box->setPosition(top.x, top.y - box->getContentSize().height / 2);
     return box;
 }
 
@@ -184,9 +171,7 @@ bool MarkQuiz::init() {
 }
 
 void MarkQuiz::onKeyReleased(KeyCode code) {
-    if (code != KeyCode::Back) return;
-    _Helper::KLIKBUTTON = 0;
-    backCallBack();
+    onBackKey(code, [this] { backCallBack(); });
 }
 
 void MarkQuiz::acakSoal() {
@@ -197,7 +182,7 @@ void MarkQuiz::acakSoal() {
 }
 
 std::string MarkQuiz::syllableSound() const {
-    return "sound/" + markName_ + "/" + _Helper::ToString(letter_) + ".mp3";
+    return tables::syllableSound(markName_, letter_);
 }
 
 void MarkQuiz::setAnswersEnabled(bool enabled) {
@@ -293,14 +278,10 @@ void MarkQuiz::endGame() {
 }
 
 void MarkQuiz::backCallBack() {
-    if (!_Helper::ISSEKALI) return;
-    _Helper::ISSEKALI = false;
     // The clock stops with everything else: a game left never ends or stores anything.
-    leaveAfter(*this, 0.5f, [] {
-        Director::getInstance()->replaceScene(TransitionFade::create(0.5f, StagePlayScene::createScene()));
-    });
-    audio()->stopAllSfx();
-    audio()->playSfx("sound/touch.mp3", 1.0f, false);
-    if (_Helper::KLIKBUTTON == 1) pressAnimation(backItem_);
+    if (!leaveByBack(*this, backItem_, 0.5f, [] {
+            Director::getInstance()->replaceScene(TransitionFade::create(0.5f, StagePlayScene::createScene()));
+        }))
+        return;
     restartTheme(0.3f);
 }

@@ -12,8 +12,9 @@
 #include "engine/layer.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "shell/HijaiyahTables.h"
 
-using SyllableTable = std::array<const char*, 28>;
+using SyllableTable = tables::SyllableTable;
 
 struct MarkQuizTable {
     const char* screenName;

@@ -9,6 +9,7 @@
 #include "games/GameScenes.h"
 #include "games/Result.h"
 #include "games/StagePlayScene.h"
+#include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
@@ -22,30 +23,12 @@ namespace {
 
 constexpr int kPressTag = 1;
 
-MyAudioManager* audio() {
-    return MyAudioManager::getInstance();
-}
-int randomIn(int low, int high) {
-    return Engine::get().random().range(low, high);
-}
 std::string tileName(int letter) {
     return "jawab_" + _Helper::ToString(letter);
 }
 
-// A box at the top: the picture with its icon and a count label.
-std::shared_ptr<Sprite> makeCountBox(const std::string& icon, Label*& label) {
-    auto box = Sprite::create("gameplay/box-top.png");
-    auto mark = Sprite::create(icon);
-    mark->setPosition(60, box->getContentSize().height / 2);
-    mark->setScale(0.45f);
-    box->addChild(mark);
-    auto count = Label::createWithTTF("0", "fonts/po.ttf", 60);
-    count->setTextColor(Color4B::WHITE);
-    count->setPosition(177, 53);
-    box->addChild(count);
-    label = count.get();
-    return box;
-}
+// The right and wrong counts at the top.
+const CountBoxLook kBoxLook = {60.f, 0.45f, "fonts/po.ttf", 60.f, {177.f, 53.f}};
 
 }  // namespace
 
@@ -71,14 +54,14 @@ bool Play1::init() {
     bg->setPosition(W / 2, H / 2);
     addChild(bg);
 
-    auto right = makeCountBox("gameplay/a_true.png", rightLabel_);
+    auto right = makeCountBox(kBoxLook, "gameplay/a_true.png", "0", rightLabel_);
     const float boxH = right->getContentSize().height;
     right->setPosition(W / 2 - 250, H + boxH);
     right->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W / 2 - 310, H - boxH / 2 - 10})));
     addChild(right);
     rightBox_ = right.get();
 
-    auto wrong = makeCountBox("gameplay/a_false.png", wrongLabel_);
+    auto wrong = makeCountBox(kBoxLook, "gameplay/a_false.png", "0", wrongLabel_);
     wrong->setPosition(W / 2 + 250, H + boxH);
     wrong->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W / 2 + 310, H - boxH / 2 - 10})));
     addChild(wrong);
@@ -146,9 +129,7 @@ bool Play1::init() {
 }
 
 void Play1::onKeyReleased(KeyCode code) {
-    if (code != KeyCode::Back) return;
-    _Helper::KLIKBUTTON = 0;
-    backClickCallBack();
+    onBackKey(code, [this] { backClickCallBack(); });
 }
 
 void Play1::drawQuestion(bool first) {
@@ -287,15 +268,10 @@ void Play1::jawabanCallBack() {
 }
 
 void Play1::backClickCallBack() {
-    if (!_Helper::ISSEKALI) return;
-    _Helper::ISSEKALI = false;
-    leaving_ = true;
     // When the tiles are out of sight.
-    leaveAfter(*this, 1.0f, [this] { backCallBack(); });
-    audio()->stopAllSfx();
-    audio()->playSfx("sound/touch.mp3", 1.0f, false);
+    if (!leaveByBack(*this, backButton_, 1.0f, [this] { backCallBack(); })) return;
+    leaving_ = true;
     restartTheme(0.3f);
-    if (_Helper::KLIKBUTTON == 1) pressAnimation(backButton_);
 
     const Size vs = Director::getInstance()->getVisibleSize();
     const float W = vs.width, H = vs.height;

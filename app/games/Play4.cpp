@@ -10,8 +10,10 @@
 #include "games/GameScenes.h"
 #include "games/Result.h"
 #include "games/StagePlayScene.h"
+#include "shell/Feedback.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
+#include "shell/SceneLeave.h"
 #include "shell/StoredKeys.h"
 #include "shell/_Helper.h"
 
@@ -27,13 +29,6 @@ constexpr int kNextQuestionTag = 4;
 // the dragged marks show them larger.
 constexpr float kMarkScale = 1.6f;
 
-MyAudioManager* audio() {
-    return MyAudioManager::getInstance();
-}
-int randomIn(int low, int high) {
-    return Engine::get().random().range(low, high);
-}
-
 // Kasrah and kasratain sit below the word, the other marks above it.
 bool isLowerMark(int tag) {
     return tag == 2 || tag == 5;
@@ -42,18 +37,10 @@ bool isMark(int tag) {
     return tag >= 1 && tag <= 6;
 }
 
-std::shared_ptr<Sprite> makeTopBox(Vec2 position, const std::string& icon, const std::string& text,
-                                   Label*& label) {
-    auto box = Sprite::create("gameplay/box-top.png");
-    const float h = box->getContentSize().height;
-    box->setPosition(position.x, position.y - h / 2);
-    auto mark = Sprite::create(icon);
-    mark->setPosition(50, h / 2);
-    box->addChild(mark);
-    auto value = Label::createWithTTF(text, "fonts/po.ttf", 40);
-    value->setPosition(170, h / 2);
-    box->addChild(value);
-    label = value.get();
+// A top box of the default look hanging from `top` (its top edge's middle).
+std::shared_ptr<Sprite> makeTopBox(Vec2 top, const std::string& icon, const std::string& text, Label*& label) {
+    auto box = makeCountBox({}, icon, text, label);
+    box->setPosition(top.x, top.y - box->getContentSize().height / 2);
     return box;
 }
 
@@ -282,9 +269,7 @@ bool Play4::init() {
 }
 
 void Play4::onKeyReleased(KeyCode code) {
-    if (code != KeyCode::Back) return;
-    _Helper::KLIKBUTTON = 0;
-    backCallBack();
+    onBackKey(code, [this] { backCallBack(); });
 }
 
 void Play4::loadSoal() {
@@ -442,19 +427,13 @@ void Play4::soundCallBack() {
 void Play4::backCallBack() {
     if (!backButton_) return;  // no question: the scene is already on its way back
     if (!_Helper::ISSEKALI) return;
-    _Helper::ISSEKALI = false;
     ended_ = true;  // no result on top of the way back, and no new drag
-    // Nothing of the game sounds after the back tap: no pending voice, no score chime.
-    stopAllActions();
-    checkMark_->stopAllActions();
+    // This game starts the theme before the tap sound.
     restartTheme(0.3f);
-    audio()->stopAllSfx();
-    audio()->playSfx("sound/touch.mp3", 1.0f, false);
-    if (_Helper::KLIKBUTTON == 1) pressAnimation(backButton_);
-    runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([] {
-                                   Director::getInstance()->replaceScene(
-                                       TransitionFade::create(1.0f, StagePlayScene::createScene()));
-                               })));
+    // Nothing of the game sounds after the back tap: no pending voice, no score chime.
+    leaveByBack(*this, backButton_, 0.5f, [] {
+        Director::getInstance()->replaceScene(TransitionFade::create(1.0f, StagePlayScene::createScene()));
+    });
 }
 
 void Play4::leaveForMenu() {

@@ -10,6 +10,7 @@
 #include "games/GameScenes.h"
 #include "games/Result.h"
 #include "games/StagePlayScene.h"
+#include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
@@ -25,13 +26,6 @@ constexpr int kRightPerTarget = 5;
 // The letter pictures are cut to their ink: at their own size they are lost in a bubble a finger can hold.
 constexpr float kLetterScale = 1.7f;
 
-MyAudioManager* audio() {
-    return MyAudioManager::getInstance();
-}
-int randomIn(int low, int high) {
-    return Engine::get().random().range(low, high);
-}
-
 std::shared_ptr<SpriteFrame> frameOf(const std::string& path, Size size) {
     auto frame = std::make_shared<SpriteFrame>();
     frame->texture = Engine::get().textures().addImage(path);
@@ -46,19 +40,9 @@ std::vector<std::shared_ptr<SpriteFrame>> framesOf(const std::string& stem, std:
     return frames;
 }
 
-std::shared_ptr<Sprite> makeBox(const std::string& icon, float iconScale, float fontSize, const std::string& text,
-                                Label*& label) {
-    auto box = Sprite::create("gameplay/box-top.png");
-    auto mark = Sprite::create(icon);
-    mark->setPosition(60, box->getContentSize().height / 2);
-    mark->setScale(iconScale);
-    box->addChild(mark);
-    auto value = Label::createWithTTF(text, "fonts/po.ttf", fontSize);
-    value->setTextColor(Color4B::WHITE);
-    value->setPosition(180, 53);
-    box->addChild(value);
-    label = value.get();
-    return box;
+// The score and the clock at the top, both from one look but for the icon's scale and the font size.
+CountBoxLook boxLook(float iconScale, float fontSize) {
+    return {60.f, iconScale, "fonts/po.ttf", fontSize, {180.f, 53.f}};
 }
 
 }  // namespace
@@ -89,7 +73,7 @@ bool Play5::init() {
     bg->setPosition(W / 2, H / 2);
     addChild(bg);
 
-    auto scoreBox = makeBox("gameplay/a_true.png", 0.5f, 60, "0", scoreLabel_);
+    auto scoreBox = makeCountBox(boxLook(0.5f, 60.f), "gameplay/a_true.png", "0", scoreLabel_);
     const float boxH = scoreBox->getContentSize().height;
     scoreBox->setPosition(W / 2 - 310, H + boxH);
     scoreBox->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W / 2 - 310, H - boxH / 2 - 10})));
@@ -97,7 +81,7 @@ bool Play5::init() {
     scoreBox_ = scoreBox.get();
 
     // The clock's own picture beside the time (the star would read as points).
-    auto timeBox = makeBox("gameplay/b_time.png", 1.f, 48, "01:00", timeLabel_);
+    auto timeBox = makeCountBox(boxLook(1.f, 48.f), "gameplay/b_time.png", "01:00", timeLabel_);
     timeBox->setPosition(W / 2 + 310, H + boxH);
     timeBox->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W / 2 + 310, H - boxH / 2 - 10})));
     addChild(timeBox, 1);

@@ -12,8 +12,10 @@
 #include "games/Result.h"
 #include "games/StagePlayScene.h"
 #include "shell/AdmobHelper.h"
+#include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
+#include "shell/SceneLeave.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
 #include "shell/_Helper.h"
@@ -23,13 +25,6 @@ using namespace engine;
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-
-MyAudioManager* audio() {
-    return MyAudioManager::getInstance();
-}
-int randomIn(int low, int high) {
-    return Engine::get().random().range(low, high);
-}
 
 }  // namespace
 
@@ -88,9 +83,7 @@ bool Play6::init() {
 }
 
 void Play6::onKeyReleased(KeyCode code) {
-    if (code != KeyCode::Back) return;
-    _Helper::KLIKBUTTON = 0;
-    backClickCallback();
+    onBackKey(code, [this] { backClickCallback(); });
 }
 
 void Play6::removeCards() {
@@ -209,19 +202,14 @@ void Play6::update(float) {
 }
 
 void Play6::backClickCallback() {
-    if (!_Helper::ISSEKALI || leaving_) return;
-    _Helper::ISSEKALI = false;
+    if (leaving_) return;
+    // No mismatch sound, deal or wheel turn on the way out; the menu opens once the back button is gone.
+    if (!leaveByBack(*this, backButton_, 2.0f, [this] { backCallBack(); })) return;
     leaving_ = true;
-    stopAllActions();  // no mismatch sound, deal or wheel turn on the way out
-    audio()->stopAllSfx();
-    audio()->playSfx("sound/touch.mp3", 1.0f, false);
-    if (_Helper::KLIKBUTTON == 1) pressAnimation(backButton_);
     const Size vs = Director::getInstance()->getVisibleSize();
     const Size bs = backButton_->getContentSize();
-    backButton_->runAction(Sequence::create(DelayTime::create(1.0f),
-                                            EaseBackIn::create(MoveTo::create(1.0f, {-bs.width, vs.height + bs.height})),
-                                            CallFunc::create([this] { backCallBack(); })));
-    stand_->stopAllActions();
+    backButton_->runAction(Sequence::create(
+        DelayTime::create(1.0f), EaseBackIn::create(MoveTo::create(1.0f, {-bs.width, vs.height + bs.height}))));
     stand_->runAction(EaseBackIn::create(MoveTo::create(1.0f, {vs.width / 2, -vs.height})));
 }
 

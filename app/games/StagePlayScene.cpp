@@ -12,6 +12,7 @@
 #include "games/GameScenes.h"
 #include "games/selectLevel.h"
 #include "shell/AdmobHelper.h"
+#include "shell/Feedback.h"
 #include "shell/MainMenu.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
@@ -105,15 +106,12 @@ bool StagePlayScene::init() {
 }
 
 void StagePlayScene::onKeyReleased(KeyCode code) {
-    if (code != KeyCode::Back) return;
-    _Helper::KLIKBUTTON = 0;
-    backCallBack();
+    onBackKey(code, [this] { backCallBack(); });
 }
 
 void StagePlayScene::stageCallBack(Node* sender) {
     // The click sounds on every tap, so a second tap cuts the first title voice short.
-    MyAudioManager::getInstance()->stopAllSfx();
-    MyAudioManager::getInstance()->playSfx("sound/touch.mp3", 1.0f, false);
+    tapFeedback();
     if (!_Helper::ISSEKALI) return;
     // A game not built yet: the tap is all; nothing is counted and the menu stays open.
     if (!openableScreen(gameSceneName(sender->getTag() + 1))) return;
@@ -135,13 +133,8 @@ void StagePlayScene::stageButtonCallBack(Node* button) {
 }
 
 void StagePlayScene::backCallBack() {
-    if (!_Helper::ISSEKALI) return;
-    _Helper::ISSEKALI = false;
-    leaveAfter(*this, 0.3f, [] {
+    leaveByBack(*this, backItem_, 0.3f, [] {
         AdmobHelper::ShowAdInterstitial();
         Director::getInstance()->replaceScene(TransitionFade::create(1.0f, MainMenu::createScene()));
     });
-    MyAudioManager::getInstance()->stopAllSfx();
-    MyAudioManager::getInstance()->playSfx("sound/touch.mp3", 1.0f, false);
-    if (_Helper::KLIKBUTTON == 1 && backItem_) pressAnimation(backItem_);
 }

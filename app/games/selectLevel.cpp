@@ -9,6 +9,7 @@
 #include "engine/transition.h"
 #include "games/GameScenes.h"
 #include "games/StagePlayScene.h"
+#include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
 #include "shell/_Helper.h"
@@ -71,7 +72,7 @@ void selectLevel::goToGamePlay2(Node* sender) {
     log("tag: %i", t);
     // Levels 1 and 2 hold nine letters each, level 3 the last ten.
     _Helper::random_min = 9 * t + 1;
-    _Helper::random_max = t == 2 ? 28 : 9 * t + 9;
+    _Helper::random_max = t == 2 ? tables::kLetterCount : 9 * t + 9;
     if (auto game = makeGameScene(_Helper::learn_play)) {
         Director::getInstance()->replaceScene(TransitionFade::create(0.5f, game));
     }

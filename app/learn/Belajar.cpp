@@ -11,6 +11,7 @@
 #include "learn/Belajar1.h"
 #include "learn/Belajar3.h"
 #include "learn/Belajar5.h"
+#include "learn/LearnCommon.h"
 #include "shell/AdmobHelper.h"
 #include "shell/AppConfig.h"
 #include "shell/MainMenu.h"
@@ -27,10 +28,6 @@ constexpr int kSiblingTag = 3;
 constexpr std::array<const char*, 3> kVoices = {"sound/belajar1.mp3", "sound/belajar2.mp3",
                                                 "sound/belajar3.mp3"};
 
-void playSfx(const std::string& path) {
-    MyAudioManager::getInstance()->playSfx(path, 1.0f, false);
-}
-
 }  // namespace
 
 std::shared_ptr<engine::Scene> Belajar::createScene() {
@@ -40,7 +37,7 @@ std::shared_ptr<engine::Scene> Belajar::createScene() {
 bool Belajar::init() {
     if (!Layer::init()) return false;
     AdmobHelper::setScreenName("[STAGE] Belajar");
-    playSfx("sound/judul_pilih_belajar.mp3");
+    learn::playSound("sound/judul_pilih_belajar.mp3");
     setKeyboardEnabled(true);
 
     const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
@@ -93,8 +90,7 @@ bool Belajar::init() {
 void Belajar::stageCallBack(engine::Node* sender) {
     if (!_Helper::ISSEKALI) return;
     _Helper::ISSEKALI = false;
-    MyAudioManager::getInstance()->stopAllSfx();
-    playSfx("sound/touch.mp3");
+    tapFeedback();
 
     const int tag = sender->getTag();
     if (tag == kSiblingTag) {
@@ -105,7 +101,7 @@ void Belajar::stageCallBack(engine::Node* sender) {
     }
     // The title voice and the button's bounce are all that go on until the module opens.
     leaveAfter(*this, 2.5f, [this, sender] { stageButtonCallBack(sender); });
-    playSfx(kVoices[static_cast<size_t>(tag)]);
+    learn::playSound(kVoices[static_cast<size_t>(tag)]);
     sender->runAction(
         engine::Sequence::create(engine::ScaleTo::create(0.25f, 1.1f), engine::ScaleTo::create(0.25f, 1.0f),
                                  engine::ScaleTo::create(0.25f, 1.05f), engine::ScaleTo::create(0.25f, 1.0f)));
@@ -136,20 +132,11 @@ void Belajar::stageButtonCallBack(engine::Node* button) {
 }
 
 void Belajar::backCallBack() {
-    if (!_Helper::ISSEKALI) return;
-    _Helper::ISSEKALI = false;
-    leaveAfter(*this, 0.3f, [] {
+    leaveByBack(*this, backItem_, 0.3f, [] {
         engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(1.0f, MainMenu::createScene()));
     });
-    MyAudioManager::getInstance()->stopAllSfx();
-    playSfx("sound/touch.mp3");
-    if (_Helper::KLIKBUTTON == 1) {
-        pressAnimation(backItem_);
-    }
 }
 
 void Belajar::onKeyReleased(engine::KeyCode code) {
-    if (code != engine::KeyCode::Back) return;
-    _Helper::KLIKBUTTON = 0;
-    backCallBack();
+    onBackKey(code, [this] { backCallBack(); });
 }

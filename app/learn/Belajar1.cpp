@@ -11,6 +11,7 @@
 #include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
+#include "shell/SceneLeave.h"
 #include "shell/SceneFactory.h"
 
 namespace {
@@ -87,7 +88,7 @@ void Belajar1::showLetter() {
 }
 
 void Belajar1::step(engine::MenuItemImage* arrow, int index) {
-    learn::tapFeedback();
+    tapFeedback();
     arrow->stopAllActions();
     arrow->runAction(squeeze());
     index_ = index;
@@ -109,7 +110,7 @@ void Belajar1::PrevObject() {
 }
 
 void Belajar1::PlaySound() {
-    learn::tapFeedback();
+    tapFeedback();
     learn::playSound(tables::letterSound(index_ + 1));
     soundItem_->stopAllActions();
     soundItem_->runAction(squeeze());
@@ -118,7 +119,7 @@ void Belajar1::PlaySound() {
 void Belajar1::Otomatis() {
     if (!autoReady_) return;
     autoReady_ = false;
-    learn::tapFeedback();
+    tapFeedback();
     autoItem_->runAction(squeeze());
 
     automatic_ = !automatic_;
@@ -135,7 +136,7 @@ void Belajar1::Otomatis() {
 }
 
 void Belajar1::Otomatis_time(float /*elapsed*/) {
-    learn::tapFeedback();
+    tapFeedback();
     index_ = learn::nextIndex(index_);
     showLetter();
     letter_->runAction(learn::hop());
@@ -155,5 +156,5 @@ void Belajar1::Opsi2Clicked() {
 }
 
 void Belajar1::onKeyReleased(engine::KeyCode code) {
-    learn::onBackKey(code, [this] { GoToBelajar(); });
+    onBackKey(code, [this] { GoToBelajar(); });
 }

@@ -6,8 +6,11 @@
 namespace {
 
 const BelajarListTable kHarakat = {
-    true,    {"a", "i", "u"},        {"sound/Fathah/", "sound/Kasrah/", "sound/Dummah/"},
-    "a.png", &Belajar4::createScene,
+    true,
+    {&tables::text_fathah, &tables::text_kasrah, &tables::text_dummah},
+    {"Fathah", "Kasrah", "Dummah"},
+    "a.png",
+    &Belajar4::createScene,
 };
 
 }  // namespace

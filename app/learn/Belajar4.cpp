@@ -8,8 +8,8 @@ namespace {
 // Made on first use: it copies the offsets of another file.
 const BelajarBoxTable& harakatTable() {
     static const BelajarBoxTable table = {
-        {"a", "i", "u"},
-        {"sound/Fathah/", "sound/Kasrah/", "sound/Dummah/"},
+        {&tables::text_fathah, &tables::text_kasrah, &tables::text_dummah},
+        {"Fathah", "Kasrah", "Dummah"},
         {"belajar/harakat/1a.png", "belajar/harakat/2a.png", "belajar/harakat/3a.png"},
         kHarakatMarkOffsets,
         {0.8f, 0.65f, 110, &Belajar3::createScene},

@@ -7,8 +7,11 @@ namespace {
 
 // The tanwin list leaves the theme as it is.
 const BelajarListTable kTanwin = {
-    false,   {"an", "in", "un"},     {"sound/Fathatain/", "sound/Kasratain/", "sound/Dummatain/"},
-    "b.png", &Belajar6::createScene,
+    false,
+    {&tables::text_fathatain, &tables::text_kasratain, &tables::text_dummatain},
+    {"Fathatain", "Kasratain", "Dummatain"},
+    "b.png",
+    &Belajar6::createScene,
 };
 
 }  // namespace

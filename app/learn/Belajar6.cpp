@@ -15,8 +15,8 @@ MarkOffsets tanwinOffsets() {
 
 const BelajarBoxTable& tanwinTable() {
     static const BelajarBoxTable table = {
-        {"an", "in", "un"},
-        {"sound/Fathatain/", "sound/Kasratain/", "sound/Dummatain/"},
+        {&tables::text_fathatain, &tables::text_kasratain, &tables::text_dummatain},
+        {"Fathatain", "Kasratain", "Dummatain"},
         {"belajar/harakat/1b.png", "belajar/harakat/2b.png", "belajar/harakat/3b.png"},
         tanwinOffsets(),
         {0.8f, 0.65f, 110, &Belajar5::createScene},

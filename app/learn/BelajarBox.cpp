@@ -102,7 +102,7 @@ bool BelajarBox::init() {
     setSelectorLook(*selectors_[0], true);
 
     engine::Sprite* panel = addPanel();
-    for (size_t j = 0; j < static_cast<size_t>(learn::kLetters); ++j) {
+    for (size_t j = 0; j < static_cast<size_t>(tables::kLetterCount); ++j) {
         const engine::Vec2 at = grid_[j]->getPosition();
         for (size_t k = 0; k < 3; ++k) {
             const engine::Vec2 d = table_.offsets[j][k];
@@ -116,7 +116,7 @@ bool BelajarBox::init() {
         }
     }
 
-    for (size_t k = 0; k < 3; ++k) syllables_[k] = learn::syllables(table_.vowels[k]);
+    for (size_t k = 0; k < 3; ++k) syllables_[k] = learn::syllables(*table_.readings[k]);
 
     engine::Sprite* card = addCard(syllables_[0][0]);
     for (size_t k = 0; k < 3; ++k) {
@@ -146,13 +146,13 @@ void BelajarBox::setSelectorLook(engine::Button& selector, bool selected) {
 }
 
 std::string BelajarBox::letterSound(int index) const {
-    return learn::syllableSound(table_.soundFolders[static_cast<size_t>(vowel_)], index + 1);
+    return tables::syllableSound(table_.soundMarks[static_cast<size_t>(vowel_)], index + 1);
 }
 
 void BelajarBox::callbackHarakat(engine::Node* sender) {
     if (!claimReady()) return;
     vowel_ = sender->getTag();
-    learn::tapFeedback();
+    tapFeedback();
     for (size_t i = 0; i < 3; ++i) {
         const bool chosen = static_cast<int>(i) == vowel_;
         setSelectorLook(*selectors_[i], chosen);

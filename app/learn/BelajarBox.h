@@ -18,15 +18,15 @@ class Sprite;
 }  // namespace engine
 
 // Grid mark offsets (dx, dy) per letter index, for fathah, kasrah and dummah.
-using MarkOffsets = std::array<std::array<engine::Vec2, 3>, learn::kLetters>;
+using MarkOffsets = std::array<std::array<engine::Vec2, 3>, tables::kLetterCount>;
 // The harakat offsets; the tanwin table starts from these.
 extern const MarkOffsets kHarakatMarkOffsets;
 
 // What tells the harakat box from the tanwin box.
 struct BelajarBoxTable {
-    std::array<const char*, 3> vowels;
-    std::array<const char*, 3> soundFolders;
-    std::array<const char*, 3> marks;  // selectors, grid and card
+    std::array<const tables::SyllableTable*, 3> readings;
+    std::array<const char*, 3> soundMarks;  // the sound folders of the readings
+    std::array<const char*, 3> marks;       // selectors, grid and card
     MarkOffsets offsets;
     BelajarGridLook look;  // the grid's letters and the list mode of the module
 };
@@ -53,6 +53,6 @@ private:
     std::array<learn::Syllables, 3> syllables_;
 
     std::array<engine::Button*, 3> selectors_{};
-    std::array<std::array<engine::Sprite*, learn::kLetters>, 3> gridMarks_{};
+    std::array<std::array<engine::Sprite*, tables::kLetterCount>, 3> gridMarks_{};
     std::array<engine::Sprite*, 3> cardMarks_{};
 };

@@ -9,6 +9,7 @@
 #include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
+#include "shell/SceneLeave.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ engine::Sprite* BelajarGrid::addPanel() {
 
     // Arabic reading order: alif top right, rows right to left, downwards.
     std::vector<engine::MenuItemPtr> items;
-    for (int j = 0; j < learn::kLetters; ++j) {
+    for (int j = 0; j < tables::kLetterCount; ++j) {
         const std::string picture = tables::letterPicture(j + 1);
         auto item = engine::MenuItemImage::create(
             picture, picture, [this, j](engine::Node* sender) { AnimasiBelajar(sender, j); });
@@ -99,7 +100,7 @@ void BelajarGrid::ZoomOut(float /*elapsed*/) {
 
 void BelajarGrid::Otomatis() {
     if (!claimReady()) return;
-    learn::tapFeedback();
+    tapFeedback();
     autoItem_->runAction(squeeze());
     if (automatic_) {
         automatic_ = false;
@@ -146,5 +147,5 @@ void BelajarGrid::Opsi1Clicked() {
 void BelajarGrid::Opsi2Clicked() {}
 
 void BelajarGrid::onKeyReleased(engine::KeyCode code) {
-    learn::onBackKey(code, [this] { GoToBelajar(); });
+    onBackKey(code, [this] { GoToBelajar(); });
 }

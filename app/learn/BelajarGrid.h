@@ -66,7 +66,7 @@ protected:
     engine::Vec2 visibleOrigin_;
     engine::MenuItemImage* backItem_ = nullptr;
     engine::MenuItemImage* autoItem_ = nullptr;
-    std::array<engine::MenuItemImage*, learn::kLetters> grid_{};
+    std::array<engine::MenuItemImage*, tables::kLetterCount> grid_{};
     engine::Sprite* card_ = nullptr;
     engine::Sprite* cardLetter_ = nullptr;
     engine::Label* cardName_ = nullptr;

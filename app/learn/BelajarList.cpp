@@ -11,6 +11,7 @@
 #include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
+#include "shell/SceneLeave.h"
 #include "shell/_Helper.h"
 
 namespace {
@@ -91,7 +92,7 @@ bool BelajarList::init() {
     }
 
     for (size_t k = 0; k < 3; ++k) {
-        syllables_[k] = learn::syllables(table_.vowels[k]);
+        syllables_[k] = learn::syllables(*table_.readings[k]);
         auto label = learn::makeLabel(syllables_[k][0], 60);
         label->setPosition(kLabelAt[k]);
         frame->addChild(label);
@@ -103,7 +104,7 @@ bool BelajarList::init() {
 }
 
 std::string BelajarList::soundOf(int k) const {
-    return learn::syllableSound(table_.soundFolders[static_cast<size_t>(k)], index_ + 1);
+    return tables::syllableSound(table_.marks[static_cast<size_t>(k)], index_ + 1);
 }
 
 void BelajarList::chainStep(int k, Chain kind) {
@@ -148,7 +149,7 @@ void BelajarList::showCard() {
 }
 
 void BelajarList::stepArrow(engine::MenuItemImage* arrow) {
-    learn::tapFeedback();
+    tapFeedback();
     arrow->stopAllActions();
     arrow->runAction(squeeze());
 }
@@ -180,7 +181,7 @@ void BelajarList::PlaySound() {
 void BelajarList::callbackBox() {
     if (automatic_ || busy_) return;
     busy_ = true;
-    learn::tapFeedback();
+    tapFeedback();
     startChain(0.3f, Chain::CardTap);
     // The lock ends with the chain's last syllable, even if an arrow cuts the chain off.
     clearBusyAfter(kCardTapChain);
@@ -201,7 +202,7 @@ void BelajarList::callbackContent(engine::Node* sender) {
 void BelajarList::Otomatis() {
     if (busy_) return;
     busy_ = true;
-    learn::tapFeedback();
+    tapFeedback();
     autoItem_->runAction(squeeze());
 
     automatic_ = !automatic_;
@@ -240,5 +241,5 @@ void BelajarList::Opsi2Clicked() {
 }
 
 void BelajarList::onKeyReleased(engine::KeyCode code) {
-    learn::onBackKey(code, [this] { GoToBelajar(); });
+    onBackKey(code, [this] { GoToBelajar(); });
 }

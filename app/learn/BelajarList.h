@@ -19,8 +19,8 @@ class Sprite;
 // What tells the harakat list from the tanwin list.
 struct BelajarListTable {
     bool silenceMusic;                            // theme volume to 0 on creation
-    std::array<const char*, 3> vowels;            // appended to every stem
-    std::array<const char*, 3> soundFolders;      // + letter number + ".mp3"
+    std::array<const tables::SyllableTable*, 3> readings;  // by syllable button
+    std::array<const char*, 3> marks;             // the sound folders of the readings
     const char* markSuffix;                       // "belajar/harakat/" + (k + 1) + suffix
     std::shared_ptr<engine::Scene> (*boxMode)();  // the other mode of the module
 };

@@ -1,5 +1,8 @@
 #include "learn/LearnCommon.h"
 
+#include <cctype>
+#include <utility>
+
 #include "engine/button.h"
 #include "engine/director.h"
 #include "engine/label.h"
@@ -15,24 +18,10 @@
 
 namespace learn {
 
-const std::array<const char*, kLetters> letterNames = {
+const std::array<const char*, tables::kLetterCount> letterNames = {
     "alif", "ba",  "ta",  "tsa", "jim",   "ha", "kha", "dal", "dzal", "ra",  "zai", "sin",  "syin", "shad",
     "dhad", "tha", "zha", "ain", "ghain", "fa", "qaf", "kaf", "lam",  "mim", "nun", "wawu", "ha",   "ya",
 };
-
-namespace {
-
-constexpr std::array<const char*, kLetters> kStems = {
-    "",   "b",  "t",  "ts", "j",  "h", "kh", "d", "dz", "r", "z", "s", "sy", "sh",
-    "dh", "th", "zh", "'",  "gh", "f", "q",  "k", "l",  "m", "n", "w", "h",  "y",
-};
-
-}  // namespace
-
-void tapFeedback() {
-    MyAudioManager::getInstance()->stopAllSfx();
-    playSound("sound/touch.mp3");
-}
 
 void playSound(const std::string& path) {
     MyAudioManager::getInstance()->playSfx(path, 1.0f, false);
@@ -48,20 +37,21 @@ std::shared_ptr<engine::Sequence> hop() {
 }
 
 int nextIndex(int index) {
-    return index >= kLetters - 1 ? 0 : index + 1;
+    return index >= tables::kLetterCount - 1 ? 0 : index + 1;
 }
 int prevIndex(int index) {
-    return index <= 0 ? kLetters - 1 : index - 1;
+    return index <= 0 ? tables::kLetterCount - 1 : index - 1;
 }
 
-Syllables syllables(const std::string& vowel) {
+Syllables syllables(const tables::SyllableTable& readings) {
     Syllables out;
-    for (int i = 0; i < kLetters; ++i) out[static_cast<size_t>(i)] = kStems[static_cast<size_t>(i)] + vowel;
+    for (size_t i = 0; i < out.size(); ++i) {
+        std::string text = readings[i];
+        // The readings are plain ASCII.
+        for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        out[i] = std::move(text);
+    }
     return out;
-}
-
-std::string syllableSound(const std::string& folder, int letter) {
-    return folder + _Helper::ToString(letter) + ".mp3";
 }
 
 engine::MenuItemImage* addInOwnMenu(engine::Node& parent, std::shared_ptr<engine::MenuItemImage> item,
@@ -129,21 +119,12 @@ void armTapGate() {
 }
 
 void leaveForBelajar(engine::MenuItemImage& backItem, engine::Node& screen) {
-    if (!_Helper::ISSEKALI) return;
-    _Helper::ISSEKALI = false;
-    leaveAfter(screen, 0.3f, [] {
-        engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.5f, Belajar::createScene()));
-    });
-    MyAudioManager::getInstance()->stopAllSfx();
-    playSound("sound/touch.mp3");
+    if (!leaveByBack(screen, &backItem, 0.3f, [] {
+            engine::Director::getInstance()->replaceScene(
+                engine::TransitionFade::create(0.5f, Belajar::createScene()));
+        }))
+        return;
     MyAudioManager::getInstance()->setBgmVolume(0.3f);
-    if (_Helper::KLIKBUTTON == 1) pressAnimation(&backItem);
-}
-
-void onBackKey(engine::KeyCode code, const std::function<void()>& back) {
-    if (code != engine::KeyCode::Back) return;
-    _Helper::KLIKBUTTON = 0;
-    back();
 }
 
 std::shared_ptr<engine::MenuItemImage> makeAutomaticItem(std::function<void()> handler) {

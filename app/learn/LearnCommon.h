@@ -12,6 +12,7 @@
 
 #include "engine/event_dispatcher.h"
 #include "engine/types.h"
+#include "shell/HijaiyahTables.h"
 
 namespace engine {
 class Button;
@@ -23,14 +24,11 @@ class Node;
 
 namespace learn {
 
-inline constexpr int kLetters = 28;
-using Syllables = std::array<std::string, kLetters>;
+using Syllables = std::array<std::string, tables::kLetterCount>;
 
 // Latin names of the letters by index (letter number - 1).
-extern const std::array<const char*, kLetters> letterNames;
+extern const std::array<const char*, tables::kLetterCount> letterNames;
 
-// Stop every effect, then the tap sound, so that a new voice cuts off the old one.
-void tapFeedback();
 // Plays one effect at full volume, never looping.
 void playSound(const std::string& path);
 
@@ -43,10 +41,9 @@ std::shared_ptr<engine::Sequence> press(float low, float rest);
 int nextIndex(int index);
 int prevIndex(int index);
 
-// The stem of every letter followed by `vowel`: "a", "ba", ... "ya" for "a".
-Syllables syllables(const std::string& vowel);
-// `folder` + letter number + ".mp3", e.g. "sound/Kasrah/2.mp3".
-std::string syllableSound(const std::string& folder, int letter);
+// The readings of one mark's table as the cards show them, in lower case:
+// "a", "ba", ... "ya" for the fathah.
+Syllables syllables(const tables::SyllableTable& readings);
 
 // Puts `item` in a menu of its own at the origin of `parent`.
 engine::MenuItemImage* addInOwnMenu(engine::Node& parent, std::shared_ptr<engine::MenuItemImage> item,
@@ -85,8 +82,6 @@ void armTapGate();
 // back item's pulse when it was the button, and after 0.3 s the fade to the
 // learning menu.
 void leaveForBelajar(engine::MenuItemImage& backItem, engine::Node& screen);
-// The device back key: marks the back as the key's, then calls `back`.
-void onBackKey(engine::KeyCode code, const std::function<void()>& back);
 
 // The automatic item, off, with one picture for all three looks.
 std::shared_ptr<engine::MenuItemImage> makeAutomaticItem(std::function<void()> handler);

@@ -6,6 +6,12 @@
 #include "shell/MyAudioManager.h"
 #include "shell/StoredKeys.h"
 
+void tapFeedback() {
+    auto* audio = MyAudioManager::getInstance();
+    audio->stopAllSfx();
+    audio->playSfx("sound/touch.mp3", 1.0f, false);
+}
+
 std::shared_ptr<engine::Sequence> squeeze() {
     return engine::Sequence::create(engine::ScaleTo::create(0.1f, 0.8f), engine::ScaleTo::create(0.1f, 1.0f));
 }

@@ -1,5 +1,5 @@
-// What every screen does the same way on a tap: the press squeeze of a
-// button, and the theme started again on the way back to a menu.
+// What every screen does the same way on a tap: the tap sound, the press
+// squeeze of a button, and the theme started again on the way back to a menu.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,8 @@ class Node;
 class Sequence;
 }  // namespace engine
 
+// Stops every effect, then the tap sound, so that a new voice cuts off the old one.
+void tapFeedback();
 // Scale to 0.8 and back to 1.0, 0.1 s each.
 std::shared_ptr<engine::Sequence> squeeze();
 // Runs the squeeze on `button`.

@@ -1,7 +1,8 @@
-// The constant letter tables: Latin readings of every letter with each
-// harakat and tanwin (index = letter number - 1), the mark-bubble pictures of
-// the two mark quizzes, the usage-counter keys in report order, and the
-// asset paths built from a letter number.
+// The constant letter tables: the number of letters, the Latin readings of
+// every letter with each harakat and tanwin (index = letter number - 1; the
+// one source of these texts), the mark-bubble pictures of the two mark
+// quizzes, the usage-counter keys in report order, and the asset paths built
+// from a letter number.
 #pragma once
 
 #include <array>
@@ -10,33 +11,34 @@
 namespace tables {
 
 inline constexpr int kLetterCount = 28;
+using SyllableTable = std::array<const char*, kLetterCount>;
 
-inline constexpr std::array<const char*, 28> text_fathah = {
+inline constexpr SyllableTable text_fathah = {
     "A", "BA", "TA", "TSA", "JA", "HA", "KHA", "DA", "DZA", "RA", "ZA", "SA", "SYA", "SHA", "DHA", "THA",
     "ZHA", "'A", "GHA", "FA", "QA", "KA", "LA", "MA", "NA", "WA", "HA", "YA",
 };
 
-inline constexpr std::array<const char*, 28> text_kasrah = {
+inline constexpr SyllableTable text_kasrah = {
     "I", "BI", "TI", "TSI", "JI", "HI", "KHI", "DI", "DZI", "RI", "ZI", "SI", "SYI", "SHI", "DHI", "THI",
     "ZHI", "'I", "GHI", "FI", "QI", "KI", "LI", "MI", "NI", "WI", "HI", "YI",
 };
 
-inline constexpr std::array<const char*, 28> text_dummah = {
+inline constexpr SyllableTable text_dummah = {
     "U", "BU", "TU", "TSU", "JU", "HU", "KHU", "DU", "DZU", "RU", "ZU", "SU", "SYU", "SHU", "DHU", "THU",
     "ZHU", "'U", "GHU", "FU", "QU", "KU", "LU", "MU", "NU", "WU", "HU", "YU",
 };
 
-inline constexpr std::array<const char*, 28> text_fathatain = {
+inline constexpr SyllableTable text_fathatain = {
     "AN", "BAN", "TAN", "TSAN", "JAN", "HAN", "KHAN", "DAN", "DZAN", "RAN", "ZAN", "SAN", "SYAN", "SHAN",
     "DHAN", "THAN", "ZHAN", "'AN", "GHAN", "FAN", "QAN", "KAN", "LAN", "MAN", "NAN", "WAN", "HAN", "YAN",
 };
 
-inline constexpr std::array<const char*, 28> text_kasratain = {
+inline constexpr SyllableTable text_kasratain = {
     "IN", "BIN", "TIN", "TSIN", "JIN", "HIN", "KHIN", "DIN", "DZIN", "RIN", "ZIN", "SIN", "SYIN", "SHIN",
     "DHIN", "THIN", "ZHIN", "'IN", "GHIN", "FIN", "QIN", "KIN", "LIN", "MIN", "NIN", "WIN", "HIN", "YIN",
 };
 
-inline constexpr std::array<const char*, 28> text_dummatain = {
+inline constexpr SyllableTable text_dummatain = {
     "UN", "BUN", "TUN", "TSUN", "JUN", "HUN", "KHUN", "DUN", "DZUN", "RUN", "ZUN", "SUN", "SYUN", "SHUN",
     "DHUN", "THUN", "ZHUN", "'UN", "GHUN", "FUN", "QUN", "KUN", "LUN", "MUN", "NUN", "WUN", "HUN", "YUN",
 };
@@ -51,5 +53,7 @@ inline constexpr std::array<const char*, 9> db_Name = {"belajar1", "belajar2", "
 // "gameplay/hijaiyah/<n>.png" and "sound/hijaiyah/<n>.mp3" for letter number n.
 std::string letterPicture(int letter);
 std::string letterSound(int letter);
+// "sound/<mark>/<n>.mp3": letter number n read with a mark ("Fathah", ... "Dummatain").
+std::string syllableSound(const std::string& mark, int letter);
 
 }  // namespace tables

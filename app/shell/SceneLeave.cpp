@@ -7,7 +7,10 @@
 #include "engine/director.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/event_dispatcher.h"
 #include "engine/node.h"
+#include "shell/Feedback.h"
+#include "shell/_Helper.h"
 
 void stopEverythingUnder(engine::Node& node) {
     node.stopAllActions();
@@ -30,4 +33,19 @@ void leaveAfter(engine::Node& screen, float wait, std::function<void()> replace,
             }
         })));
     screen.addChild(std::move(keeper));
+}
+
+bool leaveByBack(engine::Node& screen, engine::Node* backButton, float wait, std::function<void()> replace) {
+    if (!_Helper::ISSEKALI) return false;
+    _Helper::ISSEKALI = false;
+    leaveAfter(screen, wait, std::move(replace));
+    tapFeedback();
+    if (_Helper::KLIKBUTTON == 1) pressAnimation(backButton);
+    return true;
+}
+
+void onBackKey(engine::KeyCode code, const std::function<void()>& back) {
+    if (code != engine::KeyCode::Back) return;
+    _Helper::KLIKBUTTON = 0;
+    back();
 }
