@@ -5,6 +5,10 @@ PRESET ?= dev
 BUILD  := build/$(PRESET)
 ARGS   ?=
 PREFIX ?= /usr/local
+# The tools import Debian's python3-* modules (Pillow), which only Debian's own
+# interpreter sees; another python3 may come first on PATH.
+PYTHON := /usr/bin/python3
+need-python = @test -x $(PYTHON) || { echo "make: $(PYTHON) (Debian's python3) is missing: run scripts/install-deps" >&2; exit 1; }
 
 .PHONY: all deps configure build run test test-web web serve-web web-stack bench bench-web contact-sheet fuzz install package clean
 
@@ -49,7 +53,8 @@ web: deps
 # Local only; WEB_PORT=0 takes a free port and says which.
 WEB_PORT ?= 8000
 serve-web: web
-	python3 -m http.server --bind 127.0.0.1 --directory build/web/site $(WEB_PORT)
+	$(need-python)
+	$(PYTHON) -m http.server --bind 127.0.0.1 --directory build/web/site $(WEB_PORT)
 
 # The browser tests alone (they build the web target themselves).
 test-web: build
@@ -69,7 +74,8 @@ bench-web: deps
 	@node bench/web_budgets.mjs build/web/site build/web-node/node_modules build/release/app/lenteramengaji build/resources
 
 contact-sheet: build
-	python3 assets/tools/contact_sheet.py build/resources build/contact-sheet.png
+	$(need-python)
+	$(PYTHON) assets/tools/contact_sheet.py build/resources build/contact-sheet.png
 
 fuzz: deps
 	@cmake --preset fuzz >/dev/null

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Builds the resource tree from the sources in assets/.
 
   build_assets.py --out DIR [--src ASSETS_DIR] [--jobs N] [--only GLOB ...]
@@ -21,6 +21,14 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+
+# Debian's python3-* modules are seen only by Debian's own interpreter; another
+# python3 earlier on PATH (a pyenv or venv one) lacks them.
+try:
+    import PIL  # noqa: F401
+except ImportError:
+    sys.exit("assets: %s cannot import Pillow: run the asset tools with Debian's /usr/bin/python3 "
+             "(scripts/install-deps installs python3-pil)" % sys.executable)
 
 import lmart  # noqa: E402
 import lmsound  # noqa: E402

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """contact_sheet.py RESOURCE_DIR OUT.png: one picture showing every PNG of the
 tree with its path, on a checkerboard so transparency and edges show."""
 import base64

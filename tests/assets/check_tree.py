@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """check_tree.py RESOURCE_DIR: the build's own tree check, run on its own:
 every required file is there, decodes and fits its time limit, and the tree
 keeps to its size budgets (printed)."""

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Every letter picture, shown with every mark at the places the learning
 scenes put them, must carry fathah, dummah and the tanwin above its ink and
 kasrah and kasratain below it, without touching it.

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The asset pipeline on a scratch copy of its sources, and the tree check on
 a scratch copy of a built tree.
 
@@ -92,6 +92,15 @@ class Pipeline(unittest.TestCase):
                 self.assertIn(named, r.stderr)
                 self.assertFalse(os.path.exists(os.path.join(self.out, out)))
                 self.edit(rel, new, old)
+
+    def test_an_interpreter_without_pillow_is_named(self):
+        # -S leaves out the site packages, where Debian's Pillow lives.
+        r = subprocess.run([sys.executable, "-S", TOOL, "--src", self.src, "--out", self.out],
+                           capture_output=True, text=True)
+        self.assertNotEqual(r.returncode, 0)
+        self.assertIn("cannot import Pillow", r.stderr)
+        self.assertIn("/usr/bin/python3", r.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.out, ".manifest.json")))
 
     def test_a_recording_replaces_the_synthetic_voice(self):
         made = build(self.src, self.out, "sound/judul.mp3")

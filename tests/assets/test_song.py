@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The song's score and the checks built on it: the sections start at the song
 scene's episode times, every letter is sung and shown, the subtitle timeline and
 its pictures agree syllable for syllable, and the onset check fails a vocal stem

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The built desktop runner, from outside: a headless script run on the
 engine's test scene (screenshot pixels, trace and dump), exit statuses,
 playing it through standard input, and under a virtual X server a real
