@@ -143,8 +143,10 @@ def main(argv=None):
             if args.only is not None:
                 jobs = [j for j in jobs if any(fnmatch.fnmatch(j["out"], g) for g in args.only)]
             todo = []
+            # A module's own libraries (Pillow for the pictures) are part of its outputs' keys.
+            module_versions = versions + (module.library_versions() if hasattr(module, "library_versions") else [])
             for j in jobs:
-                j["key"] = job_key(j, versions)
+                j["key"] = job_key(j, module_versions)
                 if manifest.get(j["out"]) != j["key"] or not os.path.exists(os.path.join(out_dir, j["out"])):
                     todo.append(j)
             by_out = {j["out"]: j for j in todo}

@@ -8,8 +8,7 @@ import sys
 import tempfile
 from xml.sax.saxutils import escape
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import pngio  # noqa: E402
+from PIL import Image
 
 CELL_W, CELL_H, PIC_W, PIC_H, COLS = 220, 210, 196, 160, 8
 
@@ -43,7 +42,8 @@ def main(argv):
             parts.append('<text x="20" y="%d" font-family="DejaVu Sans" font-weight="bold" font-size="22" '
                          'fill="#333">%s/</text>' % (y + 28, escape(d)))
             y += 44
-        w, h = pngio.read_header(full)
+        with Image.open(full) as img:
+            w, h = img.size
         scale = min(PIC_W / w, PIC_H / h, 1.0 if w <= PIC_W and h <= PIC_H else 10)
         dw, dh = w * scale, h * scale
         x0 = 20 + col * CELL_W

@@ -25,10 +25,16 @@ import string
 import subprocess
 import tempfile
 
+import PIL
+from PIL import Image, ImageChops, ImageFilter
+
 import common
-import pngio
 
 QUANT = ["pngquant", "--quality=65-95", "--speed", "3", "--strip", "--force"]
+
+
+def library_versions():
+    return ["Pillow " + PIL.__version__]
 
 
 def _art(src):
@@ -160,8 +166,9 @@ def _letter(job, tmp, what):
     p = job["spec"]["params"]
     width = float(p["width"])
     _render(_svg_text(job, {"x": str(width / 2)}), tmp, what)
-    w, h, alpha = pngio.read_alpha(tmp)
-    box = pngio.ink_box(w, h, alpha, 1)
+    img = _open(tmp)
+    w, h = img.size
+    box = _ink_box(img)
     if box is None:
         raise common.ToolError("%s: the letter rendered empty (is the font installed?)" % what)
     x0, y0, x1, y1 = box
@@ -185,22 +192,36 @@ def _crop_rows(path, margin, what):
     the box's middle, so the picture's centre stays the ink's centre. The
     scenes put marks at a fixed distance inside the box's top and bottom
     edges; in a box cropped to the ink they sit that close to every letter."""
-    w, h, rgba = pngio.read_rgba(path)
-    box = pngio.ink_box(w, h, bytes(rgba[3::4]), 1)
+    img = _open(path)
+    w, h = img.size
+    box = _ink_box(img)
     half = max(h / 2 - box[1], box[3] - h / 2) + margin
     top = max(0, int(h / 2 - half))
     rows = h - 2 * top
-    pngio.write_rgba(path, w, rows, bytes(rgba[4 * w * top:4 * w * (top + rows)]))
+    img.crop((0, top, w, top + rows)).save(path, format="PNG")
     return 0, top, w, rows
 
 
-def _doubled(rgba, w, h, dx, dy):
+def _open(path):
+    """The picture as 8-bit straight-alpha RGBA, read whole."""
+    with Image.open(path) as img:
+        return img.convert("RGBA")
+
+
+def _ink_box(img):
+    """(x0, y0, x1, y1), exclusive ends, of the pixels with any alpha; None if there are none."""
+    return img.getchannel("A").getbbox()
+
+
+def _doubled(img, dx, dy):
     """The mark with a second copy moved by (dx, dy) drawn over it.
 
     The font's own tanwin strokes nearly touch, and the emboldening closes
     the gap, so at the small scales of the scenes fathatain and kasratain
     read as one stroke; two single strokes at a chosen spacing stay two.
     """
+    w, h = img.size
+    rgba = img.tobytes()
     out = bytearray(rgba)
     for y in range(max(0, dy), min(h, h + dy)):
         for x in range(max(0, dx), min(w, w + dx)):
@@ -215,7 +236,7 @@ def _doubled(rgba, w, h, dx, dy):
             for c in range(3):
                 out[d + c] = (rgba[s + c] * a + out[d + c] * b * (255 - a) // 255) // max(ao, 1)
             out[d + 3] = ao
-    return out
+    return Image.frombytes("RGBA", (w, h), bytes(out))
 
 
 def _mark(job, tmp, what):
@@ -225,32 +246,23 @@ def _mark(job, tmp, what):
     try:
         _render(_svg_text(job, {"text": p["base"]}), base_png, what)
         _render(full_svg, tmp, what)
-        w, h, base = pngio.read_alpha(base_png)
-        w2, h2, rgba = pngio.read_rgba(tmp)
+        base = _open(base_png).getchannel("A")
+        img = _open(tmp)
     finally:
         if os.path.exists(base_png):
             os.remove(base_png)
-    if (w, h) != (w2, h2):
+    if base.size != img.size:
         raise common.ToolError("%s: base and mark renders differ in size" % what)
-    # Cut away the base glyph with a margin of 2 px, so no antialiased rim stays.
-    mask = bytearray(w * h)
-    for y in range(h):
-        for x in range(w):
-            if base[y * w + x]:
-                for yy in range(max(0, y - 2), min(h, y + 3)):
-                    row = yy * w
-                    for xx in range(max(0, x - 2), min(w, x + 3)):
-                        mask[row + xx] = 1
-    for i in range(w * h):
-        if mask[i]:
-            rgba[4 * i + 3] = 0
+    # Cut away the base glyph with a margin of 2 px, so no antialiased rim stays:
+    # the base's ink grown by 2 px each way clears the alpha under it.
+    keep = base.filter(ImageFilter.MaxFilter(5)).point(lambda a: 0 if a else 255)
+    img.putalpha(ImageChops.darker(img.getchannel("A"), keep))
     if p.get("double"):
-        rgba = _doubled(rgba, w, h, *(int(v) for v in p["double"].split(",")))
-    alpha = bytes(rgba[3::4])
-    box = pngio.ink_box(w, h, alpha, 1)
+        img = _doubled(img, *(int(v) for v in p["double"].split(",")))
+    box = _ink_box(img)
     if box is None:
         raise common.ToolError("%s: no mark left after removing the base" % what)
-    crop = _crop_to_ink(tmp, w, h, rgba, box, int(p.get("pad", 4)), what)
+    crop = _crop_to_ink(tmp, img, box, int(p.get("pad", 4)), what)
     # The base cut away by drawing it wider in black into a mask.
     cut = _svg_text(job, {"text": p["base"], "fill": "#000000", "edge": "#000000",
                           "stroke": "%g" % (float(p["stroke"]) + 4)})
@@ -262,16 +274,17 @@ def _shape(job, tmp, what):
     p = job["spec"]["params"]
     svg = _svg_text(job)
     _render(svg, tmp, what)
-    w, h, rgba = pngio.read_rgba(tmp)
+    img = _open(tmp)
     if p.get("double"):
-        rgba = _doubled(rgba, w, h, *(int(v) for v in p["double"].split(",")))
-    box = pngio.ink_box(w, h, bytes(rgba[3::4]), 1)
+        img = _doubled(img, *(int(v) for v in p["double"].split(",")))
+    box = _ink_box(img)
     if box is None:
         raise common.ToolError("%s: the shape rendered empty" % what)
-    return [svg], None, _crop_to_ink(tmp, w, h, rgba, box, int(p.get("pad", 4)), what)
+    return [svg], None, _crop_to_ink(tmp, img, box, int(p.get("pad", 4)), what)
 
 
-def _crop_to_ink(tmp, w, h, rgba, box, pad, what):
+def _crop_to_ink(tmp, img, box, pad, what):
+    w, h = img.size
     x0, y0, x1, y1 = box
     if x0 < pad or y0 < pad or x1 > w - pad or y1 > h - pad:
         raise common.ToolError("%s: the mark touches the edge of the render canvas" % what)
@@ -281,16 +294,8 @@ def _crop_to_ink(tmp, w, h, rgba, box, pad, what):
     half_h = int((y1 - y0) / 2 + pad + 0.999)
     left, top = int(round(cx - half_w)), int(round(cy - half_h))
     cw, ch = 2 * half_w, 2 * half_h
-    out = bytearray(cw * ch * 4)
-    for y in range(ch):
-        sy = top + y
-        if 0 <= sy < h:
-            for x in range(cw):
-                sx = left + x
-                if 0 <= sx < w:
-                    s = 4 * (sy * w + sx)
-                    out[4 * (y * cw + x):4 * (y * cw + x) + 4] = rgba[s:s + 4]
-    pngio.write_rgba(tmp, cw, ch, out)
+    # Pixels of the crop outside the render come out transparent.
+    img.crop((left, top, left + cw, top + ch)).save(tmp, format="PNG")
     return left, top, cw, ch
 
 
@@ -317,7 +322,8 @@ def _dense(job, layers, cut, crop, tmp, what):
            '<defs>%s<g id="lmpic"%s>%s</g></defs>%s</svg>'
            % (cw * d, ch * d, left, top, cw, ch, mask, masked, "".join(inner(x) for x in layers), copies))
     _render(svg, tmp, what)
-    w, h = pngio.read_header(tmp)
+    with Image.open(tmp) as img:
+        w, h = img.size
     if (w, h) != (cw * d, ch * d):
         raise common.ToolError("%s: rendered %dx%d, not %dx%d" % (what, w, h, cw * d, ch * d))
 

@@ -8,8 +8,9 @@ import plistlib
 import struct
 import subprocess
 
+from PIL import Image
+
 import common
-import pngio
 
 LATIN = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!?'.,:-"
 ARABIC = "".join(chr(c) for c in range(0x0627, 0x064B) if c not in range(0x063B, 0x0641)) + \
@@ -130,7 +131,8 @@ def check_particle(doc, root):
 
 def check_atlas(doc, path):
     tex = os.path.join(os.path.dirname(path), doc.get("texture", ""))
-    w, h = pngio.read_header(tex)
+    with Image.open(tex) as img:
+        w, h = img.size
     for name, fr in doc.get("frames", {}).items():
         x, y, fw, fh = (fr.get(k) for k in ("x", "y", "w", "h"))
         if not all(isinstance(v, int) for v in (x, y, fw, fh)) or x < 0 or y < 0 or x + fw > w or y + fh > h:
@@ -200,6 +202,18 @@ def required_files(src):
     return out
 
 
+def check_png(path):
+    """Raises if the file is not a whole PNG: every chunk's CRC, then every pixel decoded."""
+    with Image.open(path) as img:
+        if img.format != "PNG":
+            raise ValueError("not a PNG but %s" % img.format)
+        img.verify()
+    with Image.open(path) as img:
+        img.load()
+        if not img.width or not img.height:
+            raise ValueError("empty picture")
+
+
 def limits(src):
     return [(r["pattern"], float(r["seconds"])) for r in common.read_table(os.path.join(src, "limits.tsv"))]
 
@@ -217,7 +231,7 @@ def _check_one(rel, full, root, limit_table):
     ext = os.path.splitext(rel)[1].lower()
     try:
         if ext == ".png":
-            pngio.verify(full)
+            check_png(full)
         elif ext == ".mp3":
             secs, rate = mp3_seconds(full)
             if rate != 44100:

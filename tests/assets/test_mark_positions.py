@@ -14,8 +14,7 @@ import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "tools"))
-import pngio  # noqa: E402
+from PIL import Image
 
 ROOT = None
 SAVE = None
@@ -46,9 +45,17 @@ _cache = {}
 
 
 def load(path):
+    """(width, height, alpha bytes row by row) of a picture."""
     if path not in _cache:
-        _cache[path] = pngio.read_alpha(path)
+        with Image.open(path) as img:
+            alpha = img.convert("RGBA").getchannel("A")
+        _cache[path] = alpha.width, alpha.height, alpha.tobytes()
     return _cache[path]
+
+
+def size(path):
+    with Image.open(path) as img:
+        return img.size
 
 
 def draw(sprite, cells_per_unit):
@@ -113,7 +120,7 @@ def save(name, letter, mark):
         for c, r in cells:
             at = 4 * ((r - r0) * w + (c - c0))
             px[at:at + 4] = colour
-    pngio.write_rgba(os.path.join(SAVE, name + ".png"), w, h, px)
+    Image.frombytes("RGBA", (w, h), bytes(px)).save(os.path.join(SAVE, name + ".png"))
 
 
 # The list mode's syllable buttons (frame coordinates), its hop and labels.
@@ -140,11 +147,11 @@ def in_letter_box(lw, lh, below):
 def placements():
     """(name, letter sprite, mark sprite, place 'above'/'below', cells per unit, layout) of every scene layout."""
     root = ROOT
-    cw, ch = pngio.read_header(os.path.join(root, "belajar/box1.png"))
+    cw, ch = size(os.path.join(root, "belajar/box1.png"))
     out = []
     for n in range(1, 29):
         letter_png = os.path.join(root, "gameplay/hijaiyah/%d.png" % n)
-        lw, lh = pngio.read_header(letter_png)
+        lw, lh = size(letter_png)
         for suffix in ("a", "b"):
             for k in range(3):
                 mark_png = os.path.join(root, "belajar/harakat/%d%s.png" % (k + 1, suffix))
@@ -166,7 +173,7 @@ def placements():
                 # Box mode card: the letter rises for the kasrah; the mark sits
                 # against the letter's box as in the list mode.
                 ly = ch / 2 + (70 if below else 20)
-                mh = pngio.read_header(mark_png)[1]
+                mh = size(mark_png)[1]
                 edge = (lh / 2 - CARD_INK_INSET) * 1.85 + mh * 1.85 / 2
                 out.append(("card-" + tag, Sprite(letter_png, cw / 2, ly, 1.85),
                             Sprite(mark_png, cw / 2, ly - edge if below else ly + edge, 1.85), place, 1.0, "card"))
@@ -231,8 +238,8 @@ class MarkPositions(unittest.TestCase):
     def test_marks_stay_on_the_card_face(self):
         # List mode: the frame's face top through the whole hop, and the kasrah
         # above the Latin label. Card: inside the face and above its label.
-        fw, fh = pngio.read_header(os.path.join(ROOT, "belajar/box2.png"))
-        cw, ch = pngio.read_header(os.path.join(ROOT, "belajar/box1.png"))
+        fw, fh = size(os.path.join(ROOT, "belajar/box2.png"))
+        cw, ch = size(os.path.join(ROOT, "belajar/box1.png"))
         failures = []
         for name, letter, mark, place, cpu, layout in placements():
             if layout == "grid":
@@ -254,7 +261,7 @@ class MarkPositions(unittest.TestCase):
         failures = []
         for n in range(1, 29):
             letter_png = os.path.join(ROOT, "gameplay/hijaiyah/%d.png" % n)
-            lw, lh = pngio.read_header(letter_png)
+            lw, lh = size(letter_png)
             lc = draw(Sprite(letter_png, lw / 2, lh / 2, 1.0), 1.0)
             above = draw(Sprite(os.path.join(ROOT, "belajar/harakat/1a.png"), lw / 2, lh - 10, 0.6), 1.0)
             below = draw(Sprite(os.path.join(ROOT, "belajar/harakat/2a.png"), lw / 2, 10, 0.6), 1.0)

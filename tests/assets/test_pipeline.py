@@ -147,6 +147,18 @@ class TreeCheck(unittest.TestCase):
                     fh.write(data[:keep])
             return f
 
+        def flip(rel):
+            # One byte of the pixel data changed: the file still opens, its CRC gives it away.
+            def f(t):
+                p = os.path.join(t, rel)
+                with open(p, "rb") as fh:
+                    data = bytearray(fh.read())
+                at = data.index(b"IDAT") + 40
+                data[at] ^= 0x10
+                with open(p, "wb") as fh:
+                    fh.write(data)
+            return f
+
         def long_tone(rel, seconds):
             def f(t):
                 wav = os.path.join(t, "tone.wav")
@@ -165,6 +177,7 @@ class TreeCheck(unittest.TestCase):
         cases = [
             ("missing", remove("gameplay/hijaiyah/17.png"), "gameplay/hijaiyah/17.png: missing"),
             ("png", cut("menu/bg.png", 5000), "menu/bg.png:"),
+            ("png flipped byte", flip("stage/b_back.png"), "stage/b_back.png:"),
             ("mp3", write("sound/tungg.mp3", "not a sound"), "sound/tungg.mp3:"),
             ("font", cut("fonts/trado.ttf", 2000), "fonts/trado.ttf:"),
             ("plist", write("gameplay/bintang_particle.plist", "<plist><dict>"), "gameplay/bintang_particle.plist:"),

@@ -9,12 +9,12 @@ Usage: runner_test.py headless|exits|stdin|xvfb PATH_TO_lenteramengaji
 import json
 import os
 import re
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
+
+from PIL import Image
 
 FAILURES = []
 
@@ -26,44 +26,11 @@ def check(cond, what):
 
 
 def read_png(path):
-    """8-bit RGB or RGBA, non-interlaced PNG -> (width, height, rows of (r, g, b) tuples)."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    pos, idat, width = 8, b"", 0
-    while pos < len(data):
-        (length,) = struct.unpack(">I", data[pos:pos + 4])
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert depth == 8 and colour in (2, 6) and interlace == 0, "unexpected PNG layout"
-            channels = 4 if colour == 6 else 3
-        elif kind == b"IDAT":
-            idat += body
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = prev[i]
-            c = prev[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + b) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 0xFF
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 0xFF
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        prev = line
-    return width, height, rows
+    """PNG -> (width, height, pixel access by [x, y] giving (r, g, b))."""
+    with Image.open(path) as img:
+        assert img.format == "PNG", "not a PNG: %s" % img.format
+        img = img.convert("RGB")
+    return img.width, img.height, img.load()
 
 
 def near(a, b, tol=8):
@@ -136,7 +103,7 @@ def test_headless(exe):
         x, y, bw, bh = node["box"]
         px_x = (x + fx * bw) * scale
         px_y = (visible_h - (y + bh - fy * bh)) * scale
-        return px[int(px_y)][int(px_x)]
+        return px[int(px_x), int(px_y)]
 
     red, green, blue, yellow = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)
     plain = find(before, "quadrants")
@@ -149,14 +116,14 @@ def test_headless(exe):
         got = pixel(turned, fx, fy)
         check(near(got, want), "turned sprite at %.2f,%.2f is %s, got %s" % (fx, fy, want, got))
     check(near(pixel(find(before, "button"), 0.5, 0.5), (0, 150, 80)), "button drawn")
-    check(near(px[h - 3][3], (30, 30, 60)), "background colour at the corner: %s" % (px[h - 3][3],))
+    check(near(px[3, h - 3], (30, 30, 60)), "background colour at the corner: %s" % (px[3, h - 3],))
     # The Arabic label: a white fill inside a yellow stroke.
     arabic = find(before, "arabic")
     x, y, bw, bh = arabic["box"]
     colours = set()
     for yy in range(int((visible_h - y - bh) * scale), int((visible_h - y) * scale)):
         for xx in range(int(x * scale), int((x + bw) * scale)):
-            c = px[yy][xx]
+            c = px[xx, yy]
             if near(c, (255, 255, 255), 30):
                 colours.add("fill")
             elif near(c, (255, 200, 0), 40):

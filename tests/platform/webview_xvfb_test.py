@@ -7,21 +7,26 @@ the browser's window lies, the screen shows the page instead of the frame.
 
 usage: webview_xvfb_test.py APP RESOURCES   (run under xvfb-run)
 """
+import io
 import os
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "assets", "tools"))
-import pngio  # noqa: E402
+from PIL import Image
+
+
+def read_picture(source, mode):
+    """(width, height, bytes row by row) of a picture file or stream, in mode "RGB" or "RGBA"."""
+    with Image.open(source) as img:
+        img = img.convert(mode)
+    return img.width, img.height, img.tobytes()
 
 
 def root_screen():
     ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
-    parts = ppm.split(maxsplit=4)
-    w, h = int(parts[1]), int(parts[2])
-    return w, h, parts[4][-w * h * 3:]
+    return read_picture(io.BytesIO(ppm), "RGB")
 
 
 def window_geometry():
@@ -89,7 +94,7 @@ def main():
             shot = os.path.join(tmp, "frame.png")
             app.send("shot " + shot)
             time.sleep(1.5)
-            frame = pngio.read_rgba(shot)
+            frame = read_picture(shot, "RGBA")
             _, wx, wy, ww, wh = window_geometry()
             screen = root_screen()
             page = differing(frame, screen, wx, wy, (20, 140, 1260, 750))
@@ -123,7 +128,7 @@ def main():
             app.send("tap-name b_back", "wait 1.5", "shot " + shot)
             assert wait_for(app, '"name":"MainMenu"', 2, 10)
             time.sleep(2.5)
-            frame = pngio.read_rgba(shot)
+            frame = read_picture(shot, "RGBA")
             _, wx, wy, ww, wh = window_geometry()
             screen = root_screen()
             fw, fh, fpx = frame
