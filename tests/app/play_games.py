@@ -34,6 +34,7 @@ class App:
              os.path.join(work, "data"), "--script", "-", "--trace", self.trace, "--window-size", size],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.log, text=True, cwd=work)
         self.shots = None
+        self.on_state = None
         self.shot_names = set()
         self.looks = 0
 
@@ -56,9 +57,14 @@ class App:
             return [e for e in map(json.loads, f) if e["ev"] == ev]
 
     def shot(self, name):
-        if self.shots and name not in self.shot_names:
-            self.shot_names.add(name)
+        """A state worth seeing: screenshot it (--shots) and hand its tree to on_state, once a name."""
+        if name in self.shot_names or not (self.shots or self.on_state):
+            return
+        self.shot_names.add(name)
+        if self.shots:
             self.send("shot %s" % os.path.join(self.shots, name + ".png"))
+        if self.on_state:
+            self.on_state(name, self.look())
 
     def close(self):
         self.send("quit")
@@ -138,7 +144,7 @@ def play_drag(app):
                 others = [n for n in nodes(tree) if n["name"].startswith("slot_") and n["tag"] < 1]
                 target = others[0] if others else slot
             (x1, y1), (x2, y2) = centre(tiles[slot["tag"]]), centre(target)
-            if drops == 1 and app.shots:
+            if drops == 1 and (app.shots or app.on_state):
                 # The mark under the finger, half-way.
                 app.send("down %g %g" % (x1, y1), "move %g %g" % ((x1 + x2) / 2, (y1 + y2) / 2))
                 app.shot("drag_in_flight")
@@ -238,10 +244,11 @@ def play_wheel(app):
 PLAYERS = {"drag": play_drag, "fish": play_fish, "wheel": play_wheel}
 
 
-def play(exe, resources, game, shots=None, seed=3, size="1280x768"):
+def play(exe, resources, game, shots=None, seed=3, size="1280x768", on_state=None):
     with tempfile.TemporaryDirectory() as work:
         app = App(exe, resources, work, seed, size)
         app.shots = shots
+        app.on_state = on_state
         try:
             open_game(app, game)
             PLAYERS[game](app)

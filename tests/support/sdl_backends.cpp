@@ -1,10 +1,14 @@
 #include "support/sdl_backends.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #if LM_TEST_HAVE_SDL
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include "sdl/sdl_renderer.h"
 #include "sdl/sdl_text.h"
@@ -63,11 +67,36 @@ void useSdlBackends(engine::EngineConfig& config) {
     config.renderer = std::move(renderer);
 }
 
+engine::Rect opaquePart(const std::string& picture) {
+    SDL_Surface* loaded = IMG_Load((std::string(LM_TEST_RESOURCES) + "/" + picture).c_str());
+    if (!loaded) return {};
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return {};
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            if (row[4 * x + 3] < 128) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    const float w = static_cast<float>(s->w), h = static_cast<float>(s->h);
+    SDL_FreeSurface(s);
+    if (x1 < 0) return {};
+    // Rows run top-down in the picture, up in the scene.
+    return {x0 / w, (h - 1 - y1) / h, (x1 + 1 - x0) / w, (y1 + 1 - y0) / h};
+}
+
 #else
 
 SdlVideo::SdlVideo() = default;
 SdlVideo::~SdlVideo() = default;
 void useSdlBackends(engine::EngineConfig&) {}
+engine::Rect opaquePart(const std::string&) { return {}; }
 
 #endif
 

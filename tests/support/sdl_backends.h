@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/types.h"
 
 namespace test {
 
@@ -37,5 +38,10 @@ private:
 // virtual backend when null). Starts SDL video on the dummy driver if it is
 // not up yet. Fits HarnessConfig::backends.
 void useSdlBackends(engine::EngineConfig& config);
+
+// The opaque part (alpha of at least one half) of a picture of the built
+// resource tree, as fractions of its width and height from its bottom-left
+// corner; an empty rectangle when it cannot be read or is all transparent.
+engine::Rect opaquePart(const std::string& picture);
 
 }  // namespace test

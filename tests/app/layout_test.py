@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""The learning tour and the games (the mark games tour, the games tour and
+the three played games) on a 5:3, a wide and a 4:3 screen, with the runner's
+real SDL_ttf text sizes, looked at through scene dumps:
+
+- every label fits, with a margin, inside the picture it belongs to: the
+  nearest ancestor that shows a picture, else the picture it is drawn on (the
+  last one drawn before it under its centre, a full-screen background aside);
+- no panel ("panel*.png") overlaps a top box of the games ("box-top.png").
+
+Pictures count by their opaque part (alpha of at least one half), not by their
+transparent margins and soft shadows.
+
+  layout_test.py APP RESOURCES
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import play_games  # noqa: E402
+
+SCREENS = ["1280x768", "2340x1080", "2048x1536"]
+# Tours that tap by name and picture only run on every screen; the games tour taps design points.
+TOURS = [("learn_tour.txt", SCREENS), ("mark_games_tour.txt", SCREENS), ("games_tour.script", SCREENS[:1])]
+GAMES = ["drag", "fish", "wheel"]
+# Room a label keeps from the edge of its picture's opaque part, in points (past the outline); a
+# label's box holds the font's ascent and descent, so it needs less room above and below.
+SIDE_MARGIN = 8
+END_MARGIN = 4
+TOP_BOX = "gameplay/box-top.png"
+
+
+class Pictures:
+    """Opaque bounds of the resource tree's pictures, as fractions of their size."""
+
+    def __init__(self, resources):
+        self.resources = resources
+        self.cache = {}
+
+    def opaque(self, path):
+        if path not in self.cache:
+            with Image.open(os.path.join(self.resources, path)) as im:
+                alpha = im.convert("RGBA").getchannel("A").point(lambda a: 255 if a >= 128 else 0)
+                w, h = im.size
+                box = alpha.getbbox()
+            # Fractions, top-down image rows turned into bottom-up scene coordinates.
+            self.cache[path] = None if box is None else (box[0] / w, 1 - box[3] / h, box[2] / w, 1 - box[1] / h)
+        return self.cache[path]
+
+
+def rect(node):
+    x, y, w, h = node["box"]
+    return x, y, x + w, y + h
+
+
+def opaque_rect(node, pictures):
+    """World rectangle of the node's opaque part, or None when it has none."""
+    f = pictures.opaque(node["picture"])
+    if f is None:
+        return None
+    x0, y0, x1, y1 = rect(node)
+    w, h = x1 - x0, y1 - y0
+    fx0, fx1 = (1 - f[2], 1 - f[0]) if node["scaleX"] < 0 else (f[0], f[2])
+    fy0, fy1 = (1 - f[3], 1 - f[1]) if node["scaleY"] < 0 else (f[1], f[3])
+    return x0 + fx0 * w, y0 + fy0 * h, x0 + fx1 * w, y0 + fy1 * h
+
+
+def shown_nodes(tree):
+    """(node, nearest pictured ancestor or None) of the nodes drawn, in drawing order; turned
+    subtrees are left out, since their boxes are not their shapes."""
+    def walk(node, holder, turned):
+        if not node["visible"] or node["opacity"] == 0 or node["box"][2] <= 0 or node["box"][3] <= 0:
+            return
+        turned = turned or abs(node["rotation"]) > 0.01
+        if not turned:
+            yield node, holder
+        if node["picture"] and node["kind"] != "Label":
+            holder = node
+        for child in node["children"]:
+            yield from walk(child, holder, turned)
+    yield from walk(tree, None, False)
+
+
+def covers_screen(node, screen):
+    x0, y0, x1, y1 = rect(node)
+    return x0 <= screen[0] + 1 and y0 <= screen[1] + 1 and x1 >= screen[2] - 1 and y1 >= screen[3] - 1
+
+
+def inside(point, r):
+    return r[0] <= point[0] <= r[2] and r[1] <= point[1] <= r[3]
+
+
+def check_tree(tree, pictures):
+    """Faults of one dump, as lines."""
+    screen = rect(tree)
+    faults = []
+    drawn = []  # pictured nodes so far, with their opaque rectangles
+    boxes, panels = [], []
+    for node, holder in shown_nodes(tree):
+        if node["kind"] == "Label":
+            if not node["text"].strip():
+                continue
+            label = rect(node)
+            if holder is not None:
+                plate, where = holder, opaque_rect(holder, pictures)
+            else:
+                centre = ((label[0] + label[2]) / 2, (label[1] + label[3]) / 2)
+                under = [(n, r) for n, r in drawn if r and inside(centre, r) and not covers_screen(n, screen)]
+                if not under:
+                    continue
+                plate, where = under[-1]
+            if where is None:
+                continue
+            out = {"left": where[0] + SIDE_MARGIN - label[0], "right": label[2] - (where[2] - SIDE_MARGIN),
+                   "bottom": where[1] + END_MARGIN - label[1], "top": label[3] - (where[3] - END_MARGIN)}
+            sides = ["%s %.0f" % (side, d) for side, d in sorted(out.items()) if d > 0]
+            if sides:
+                faults.append("label %r (%.0f x %.0f) leaves the margin of %s (%.0f x %.0f): %s" % (
+                    node["text"], label[2] - label[0], label[3] - label[1], plate["picture"],
+                    where[2] - where[0], where[3] - where[1], ", ".join(sides)))
+        elif node["picture"]:
+            r = opaque_rect(node, pictures)
+            drawn.append((node, r))
+            if r is None:
+                continue
+            if node["picture"] == TOP_BOX:
+                boxes.append(r)
+            elif os.path.basename(node["picture"]).startswith("panel") and (
+                    holder is None or holder["picture"] != TOP_BOX):
+                panels.append((node, r))
+    for node, p in panels:
+        for b in boxes:
+            dx, dy = min(p[2], b[2]) - max(p[0], b[0]), min(p[3], b[3]) - max(p[1], b[1])
+            if dx > 0 and dy > 0:
+                faults.append("%s covers %.0f x %.0f points of a top box" % (node["picture"], dx, dy))
+    return faults
+
+
+def dump_script(path):
+    """The tour with a dump where it takes a screenshot."""
+    with open(path, encoding="utf-8") as f:
+        return "".join("dump %s.json\n" % line.split()[1][:-4] if line.startswith("shot ") else line for line in f)
+
+
+def tour_dumps(app, resources, tour, screen):
+    """(name, tree) of each dump of the tour on that screen."""
+    with tempfile.TemporaryDirectory() as work:
+        r = subprocess.run([app, "--headless", "--window-size", screen, "--seed", "7", "--resources", resources,
+                            "--data-dir", os.path.join(work, "data"), "--script", "-"],
+                           input=dump_script(os.path.join(HERE, "scripts", tour)), cwd=work, text=True,
+                           capture_output=True, timeout=600)
+        if r.returncode != 0:
+            sys.exit("%s at %s failed (%d):\n%s" % (tour, screen, r.returncode, r.stderr[-1500:]))
+        out = []
+        for name in sorted(n for n in os.listdir(work) if n.endswith(".json")):
+            with open(os.path.join(work, name), encoding="utf-8") as f:
+                out.append((name[:-5], json.load(f)))
+        return out
+
+
+def game_dumps(app, resources, game, screen):
+    """(name, tree) of each state met while a child plays the game on that screen."""
+    seen = []
+    play_games.play(app, resources, game, size=screen, on_state=lambda name, tree: seen.append((name, tree)))
+    return seen
+
+
+def main():
+    args = sys.argv[1:]
+    app, resources = os.path.abspath(args[0]), os.path.abspath(args[1])
+    pictures = Pictures(resources)
+    faults, looked = [], 0
+    runs = [(tour_dumps, tour, screen) for tour, screens in TOURS for screen in screens]
+    runs += [(game_dumps, game, screen) for game in GAMES for screen in SCREENS]
+    for source, what, screen in runs:
+        for name, tree in source(app, resources, what, screen):
+            looked += 1
+            faults += ["%s %s: %s" % (screen, name, f) for f in check_tree(tree, pictures)]
+    print("%d screens looked at, %d faults" % (looked, len(faults)))
+    if not looked:
+        sys.exit("no dump to look at")
+    if faults:
+        sys.exit("\n".join(faults))
+
+
+if __name__ == "__main__":
+    main()
