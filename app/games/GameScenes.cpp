@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/action.h"
+#include "engine/button.h"
+#include "engine/director.h"
 #include "engine/engine.h"
 #include "engine/label.h"
 #include "engine/particle_system.h"
@@ -59,4 +61,59 @@ std::shared_ptr<engine::Sprite> makeCountBox(const CountBoxLook& look, const std
     box->addChild(label);
     count = label.get();
     return box;
+}
+
+engine::Vec2 topBoxHome(const engine::Node& box, float x) {
+    const float H = engine::Director::getInstance()->getVisibleSize().height;
+    return {x, H - box.getContentSize().height / 2 - 10};
+}
+
+engine::Vec2 aboveScreen(const engine::Node& box, float x) {
+    const float H = engine::Director::getInstance()->getVisibleSize().height;
+    return {x, H + box.getContentSize().height};
+}
+
+std::shared_ptr<engine::Button> makeCornerButton(const std::string& picture, Corner corner,
+                                                 std::function<void()> onClick) {
+    auto button = engine::Button::create(picture, picture, picture);
+    const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
+    const engine::Size s = button->getContentSize();
+    const float x = corner == Corner::TopLeft ? s.width / 2 + 10 : vs.width - s.width / 2 - 10;
+    slideIn(*button, beyondCorner(*button, corner), {x, vs.height - 10 - s.height / 2});
+    button->addClickEventListener([onClick = std::move(onClick)](engine::Node*) { onClick(); });
+    return button;
+}
+
+engine::Vec2 beyondCorner(const engine::Node& button, Corner corner) {
+    const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
+    const engine::Size s = button.getContentSize();
+    return {corner == Corner::TopLeft ? -s.width : vs.width + s.width, vs.height + s.height};
+}
+
+void slideIn(engine::Node& node, engine::Vec2 from, engine::Vec2 to) {
+    node.setPosition(from);
+    node.runAction(engine::EaseBackOut::create(engine::MoveTo::create(1.0f, to)));
+}
+
+std::shared_ptr<engine::Sequence> slideOut(float delay, engine::Vec2 to) {
+    return engine::Sequence::create(engine::DelayTime::create(delay),
+                                    engine::EaseBackIn::create(engine::MoveTo::create(1.0f, to)));
+}
+
+void flyPoints(engine::Node& parent, const std::string& text, engine::Vec2 from, engine::Vec2 to,
+               std::function<void()> arrived) {
+    auto points = engine::Label::createWithTTF(text, "fonts/po.ttf", 40);
+    points->enableOutline(engine::Color4B::BLACK, 5);
+    points->setPosition(from);
+    parent.addChild(points, 1);
+    points->runAction(engine::Sequence::create(engine::MoveTo::create(0.5f, to),
+                                               engine::CallFunc::create(std::move(arrived)),
+                                               engine::RemoveSelf::create()));
+}
+
+void praise(engine::Sprite& picture) {
+    const std::string k = _Helper::ToString(randomIn(1, 4));
+    audio()->playSfx("sound/benar" + k + ".mp3", 1.0f, false);
+    picture.setTexture("gameplay/benar" + k + ".png");
+    picture.runAction(engine::EaseBackOut::create(engine::ScaleTo::create(1.0f, 1.0f)));
 }

@@ -2,6 +2,7 @@
 // game scene, shared by the level choice and the result screen's replay.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,7 +10,9 @@
 #include "engine/types.h"
 
 namespace engine {
+class Button;
 class Label;
+class Sequence;
 class Sprite;
 }  // namespace engine
 class MyAudioManager;
@@ -45,3 +48,28 @@ struct CountBoxLook {
 // A count box showing `text`; `count` is set to its label.
 std::shared_ptr<engine::Sprite> makeCountBox(const CountBoxLook& look, const std::string& icon,
                                              const std::string& text, engine::Label*& count);
+// Where a top box rests: its top edge 10 points below the screen's, centred on `x`.
+engine::Vec2 topBoxHome(const engine::Node& box, float x);
+// Out of sight above the screen, centred on `x`: where a sliding top box comes from and goes.
+engine::Vec2 aboveScreen(const engine::Node& box, float x);
+
+enum class Corner { TopLeft, TopRight };
+// A back or sound button, one picture for all its looks, that slides in from
+// beyond the screen's `corner` to 10 points inside it; `onClick` on a tap.
+std::shared_ptr<engine::Button> makeCornerButton(const std::string& picture, Corner corner,
+                                                 std::function<void()> onClick);
+// Out of sight beyond the screen's `corner`, for a button of `button`'s size.
+engine::Vec2 beyondCorner(const engine::Node& button, Corner corner);
+
+// Puts `node` at `from` and eases it to `to` in 1 s, overshooting a little.
+void slideIn(engine::Node& node, engine::Vec2 from, engine::Vec2 to);
+// After `delay`, a 1 s move to `to` that backs up a little first.
+std::shared_ptr<engine::Sequence> slideOut(float delay, engine::Vec2 to);
+
+// The points of a right answer: `text` flies from `from` to `to` in `parent`
+// in 0.5 s; then `arrived` runs and the text goes.
+void flyPoints(engine::Node& parent, const std::string& text, engine::Vec2 from, engine::Vec2 to,
+               std::function<void()> arrived);
+// The praise of a right answer: one of the four "benar" voices, and its
+// picture on `picture`, which pops up.
+void praise(engine::Sprite& picture);

@@ -28,12 +28,6 @@ constexpr float kQuestionVoiceSeconds = 2.5f;
 
 const CountBoxLook kBoxLook = {50.f, 1.f, kClockFont, 50.f, {170.f, 50.f}};
 
-// A top box hanging from `top` (its top edge's middle).
-std::shared_ptr<Sprite> makeTopBox(Vec2 top, const std::string& icon, const std::string& text, Label*& label) {
-    auto box = makeCountBox(kBoxLook, icon, text, label);
-    box->setPosition(top.x, top.y - box->getContentSize().height / 2);
-    return box;
-}
 
 }  // namespace
 
@@ -65,11 +59,13 @@ bool MarkQuiz::init() {
     addChild(bg);
 
     // The clock first shows the whole seconds; from the first frame on it reads MM:SS.
-    auto timeBox = makeTopBox({W / 2 - 220, H - 10}, "gameplay/b_time.png",
-                              _Helper::ToString(static_cast<int>(timeLeft_)), timeLabel_);
+    auto timeBox = makeCountBox(kBoxLook, "gameplay/b_time.png", _Helper::ToString(static_cast<int>(timeLeft_)),
+                                timeLabel_);
+    timeBox->setPosition(topBoxHome(*timeBox, W / 2 - 220));
     addChild(timeBox);
     timeBox_ = timeBox.get();
-    auto scoreBox = makeTopBox({W / 2 + 220, H - 10}, "gameplay/b_answer.png", "0", scoreLabel_);
+    auto scoreBox = makeCountBox(kBoxLook, "gameplay/b_answer.png", "0", scoreLabel_);
+    scoreBox->setPosition(topBoxHome(*scoreBox, W / 2 + 220));
     addChild(scoreBox);
     scoreBox_ = scoreBox.get();
 
@@ -210,24 +206,14 @@ void MarkQuiz::cekJawabanCallBack(Node* sender) {
 
     if (tag == mark_) {
         lastAnswerRight_ = true;
-        auto plus = Label::createWithTTF("+10", "fonts/po.ttf", 40);
-        plus->enableOutline(Color4B::BLACK, 5);
-        plus->setPosition(letterPanel_->getPosition());
-        addChild(plus, 1);
-        plus->runAction(
-            Sequence::create(MoveTo::create(0.5f, scoreBox_->getPosition()), CallFunc::create([this] {
-                                 score_ += 10;
-                                 showScore();
-                                 audio()->playSfx("sound/ceting.mp3", 1.0f, false);
-                                 addSparkle(this, scoreBox_->getPosition());
-                                 const std::string k = _Helper::ToString(randomIn(1, 4));
-                                 audio()->playSfx("sound/benar" + k + ".mp3", 1.0f, false);
-                                 feedback_->setTexture("gameplay/benar" + k + ".png");
-                                 feedback_->runAction(EaseBackOut::create(ScaleTo::create(1.0f, 1.0f)));
-                                 runAction(Sequence::create(DelayTime::create(1.0f),
-                                                            CallFunc::create([this] { jawabanCallBack(); })));
-                             }),
-                             RemoveSelf::create()));
+        flyPoints(*this, "+10", letterPanel_->getPosition(), scoreBox_->getPosition(), [this] {
+            score_ += 10;
+            showScore();
+            audio()->playSfx("sound/ceting.mp3", 1.0f, false);
+            addSparkle(this, scoreBox_->getPosition());
+            praise(*feedback_);
+            runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { jawabanCallBack(); })));
+        });
         return;
     }
 

@@ -54,35 +54,24 @@ bool Play1::init() {
     bg->setPosition(W / 2, H / 2);
     addChild(bg);
 
+    // The boxes come down slanting in a little from the middle.
     auto right = makeCountBox(kBoxLook, "gameplay/a_true.png", "0", rightLabel_);
-    const float boxH = right->getContentSize().height;
-    right->setPosition(W / 2 - 250, H + boxH);
-    right->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W / 2 - 310, H - boxH / 2 - 10})));
+    slideIn(*right, aboveScreen(*right, W / 2 - 250), topBoxHome(*right, W / 2 - 310));
     addChild(right);
     rightBox_ = right.get();
 
     auto wrong = makeCountBox(kBoxLook, "gameplay/a_false.png", "0", wrongLabel_);
-    wrong->setPosition(W / 2 + 250, H + boxH);
-    wrong->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W / 2 + 310, H - boxH / 2 - 10})));
+    slideIn(*wrong, aboveScreen(*wrong, W / 2 + 250), topBoxHome(*wrong, W / 2 + 310));
     addChild(wrong);
     wrongBox_ = wrong.get();
 
-    auto back = Button::create("stage/b_back.png", "stage/b_back.png", "stage/b_back.png");
-    const Size bs = back->getContentSize();
-    back->setPosition(-bs.width, H + bs.height);
-    back->runAction(EaseBackOut::create(MoveTo::create(1.0f, {bs.width / 2 + 10, H - 10 - bs.height / 2})));
-    back->addClickEventListener([this](Node*) { backClickCallBack(); });
+    auto back = makeCornerButton("stage/b_back.png", Corner::TopLeft, [this] { backClickCallBack(); });
     addChild(back);
     backButton_ = back.get();
     _Helper::KLIKBUTTON = 1;
     _Helper::ISSEKALI = true;
 
-    auto sound = Button::create("gameplay/b_sound.png", "gameplay/b_sound.png", "gameplay/b_sound.png");
-    const Size ss = sound->getContentSize();
-    sound->setPosition(W + ss.width, H + ss.height);
-    sound->runAction(
-        EaseBackOut::create(MoveTo::create(1.0f, {W - ss.width / 2 - 10, H - 10 - ss.height / 2})));
-    sound->addClickEventListener([this](Node*) { soundCallBack(); });
+    auto sound = makeCornerButton("gameplay/b_sound.png", Corner::TopRight, [this] { soundCallBack(); });
     addChild(sound);
     soundButton_ = sound.get();
 
@@ -197,23 +186,14 @@ void Play1::jawabCallback(Node* sender) {
         if (letter)
             letter->runAction(Sequence::create(ScaleTo::create(0.25f, 1.8f), ScaleTo::create(0.25f, 1.5f)));
 
-        auto plus = Label::createWithTTF("+1", "fonts/po.ttf", 40);
-        plus->enableOutline(Color4B::BLACK, 5);
-        plus->setPosition(sender->getPositionX(),
-                          sender->getPositionY() + sender->getBoundingBox().size.height / 2);
-        addChild(plus, 1);
-        plus->runAction(
-            Sequence::create(MoveTo::create(0.5f, rightBox_->getPosition()), CallFunc::create([this] {
-                                 audio()->playSfx("sound/ceting.mp3", 1.0f, false);
-                                 addSparkle(this, rightBox_->convertToWorldSpace(rightLabel_->getPosition()));
-                                 const std::string k = _Helper::ToString(randomIn(1, 4));
-                                 audio()->playSfx("sound/benar" + k + ".mp3", 1.0f, false);
-                                 rightPicture_->setTexture("gameplay/benar" + k + ".png");
-                                 rightPicture_->runAction(EaseBackOut::create(ScaleTo::create(1.0f, 1.0f)));
-                                 runAction(Sequence::create(DelayTime::create(1.0f),
-                                                            CallFunc::create([this] { jawabanCallBack(); })));
-                             }),
-                             RemoveSelf::create()));
+        const Vec2 tileTop{sender->getPositionX(),
+                           sender->getPositionY() + sender->getBoundingBox().size.height / 2};
+        flyPoints(*this, "+1", tileTop, rightBox_->getPosition(), [this] {
+            audio()->playSfx("sound/ceting.mp3", 1.0f, false);
+            addSparkle(this, rightBox_->convertToWorldSpace(rightLabel_->getPosition()));
+            praise(*rightPicture_);
+            runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { jawabanCallBack(); })));
+        });
     } else {
         audio()->playSfx("sound/salah.mp3", 1.0f, false);
         lastAnswerRight_ = false;
@@ -273,19 +253,11 @@ void Play1::backClickCallBack() {
     leaving_ = true;
     restartTheme(0.3f);
 
-    const Size vs = Director::getInstance()->getVisibleSize();
-    const float W = vs.width, H = vs.height;
-    auto leaveAfterASecond = [](Node* node, Vec2 to) {
-        node->runAction(
-            Sequence::create(DelayTime::create(1.0f), EaseBackIn::create(MoveTo::create(1.0f, to))));
-    };
-    const float boxH = rightBox_->getContentSize().height;
-    leaveAfterASecond(rightBox_, {W / 2 - 310, H + boxH});
-    leaveAfterASecond(wrongBox_, {W / 2 + 310, H + boxH});
-    const Size bs = backButton_->getContentSize();
-    leaveAfterASecond(backButton_, {-bs.width, H + bs.height});
-    const Size ss = soundButton_->getContentSize();
-    leaveAfterASecond(soundButton_, {W + ss.width, H + ss.height});
+    const float W = Director::getInstance()->getVisibleSize().width;
+    rightBox_->runAction(slideOut(1.0f, aboveScreen(*rightBox_, W / 2 - 310)));
+    wrongBox_->runAction(slideOut(1.0f, aboveScreen(*wrongBox_, W / 2 + 310)));
+    backButton_->runAction(slideOut(1.0f, beyondCorner(*backButton_, Corner::TopLeft)));
+    soundButton_->runAction(slideOut(1.0f, beyondCorner(*soundButton_, Corner::TopRight)));
 
     for (int i = 0; i < 3; ++i) tiles_[i]->runAction(EaseBackIn::create(MoveBy::create(1.0f, {W, 0.f})));
 }

@@ -37,12 +37,6 @@ bool isMark(int tag) {
     return tag >= 1 && tag <= 6;
 }
 
-// A top box of the default look hanging from `top` (its top edge's middle).
-std::shared_ptr<Sprite> makeTopBox(Vec2 top, const std::string& icon, const std::string& text, Label*& label) {
-    auto box = makeCountBox({}, icon, text, label);
-    box->setPosition(top.x, top.y - box->getContentSize().height / 2);
-    return box;
-}
 
 // A stroke standing for the letter, with the mark above it (below it for the kasrah marks).
 std::shared_ptr<Sprite> makeOptionTile(int index) {
@@ -155,11 +149,13 @@ bool Play4::init() {
         return true;
     }
 
-    auto timeBox = makeTopBox({W / 2 - 220, H - 10}, "gameplay/b_time.png",
-                              _Helper::ToString(static_cast<int>(timeLeft_)), timeLabel_);
+    auto timeBox = makeCountBox({}, "gameplay/b_time.png", _Helper::ToString(static_cast<int>(timeLeft_)),
+                                timeLabel_);
+    timeBox->setPosition(topBoxHome(*timeBox, W / 2 - 220));
     addChild(timeBox);
     timeBox_ = timeBox.get();
-    auto answerBox = makeTopBox({W / 2 + 220, H - 10}, "gameplay/b_answer.png", "0", scoreLabel_);
+    auto answerBox = makeCountBox({}, "gameplay/b_answer.png", "0", scoreLabel_);
+    answerBox->setPosition(topBoxHome(*answerBox, W / 2 + 220));
     addChild(answerBox);
     answerBox_ = answerBox.get();
 

@@ -74,41 +74,28 @@ bool Play5::init() {
     addChild(bg);
 
     auto scoreBox = makeCountBox(boxLook(0.5f, 60.f), "gameplay/a_true.png", "0", scoreLabel_);
-    const float boxH = scoreBox->getContentSize().height;
-    scoreBox->setPosition(W / 2 - 310, H + boxH);
-    scoreBox->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W / 2 - 310, H - boxH / 2 - 10})));
+    slideIn(*scoreBox, aboveScreen(*scoreBox, W / 2 - 310), topBoxHome(*scoreBox, W / 2 - 310));
     addChild(scoreBox, 1);
     scoreBox_ = scoreBox.get();
 
     // The clock's own picture beside the time (the star would read as points).
     auto timeBox = makeCountBox(boxLook(1.f, 48.f), "gameplay/b_time.png", "01:00", timeLabel_);
-    timeBox->setPosition(W / 2 + 310, H + boxH);
-    timeBox->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W / 2 + 310, H - boxH / 2 - 10})));
+    slideIn(*timeBox, aboveScreen(*timeBox, W / 2 + 310), topBoxHome(*timeBox, W / 2 + 310));
     addChild(timeBox, 1);
     timeBox_ = timeBox.get();
 
-    auto back = Button::create("stage/b_back.png", "stage/b_back.png", "stage/b_back.png");
-    const Size bs = back->getContentSize();
-    back->setPosition(-bs.width, H + bs.height);
-    back->runAction(EaseBackOut::create(MoveTo::create(1.0f, {bs.width / 2 + 10, H - 10 - bs.height / 2})));
+    auto back = makeCornerButton("stage/b_back.png", Corner::TopLeft, [this] { backClickCallBack(); });
     back->setName("b_back");
-    back->addClickEventListener([this](Node*) { backClickCallBack(); });
     addChild(back, 1);
     backButton_ = back.get();
 
-    auto sound = Button::create("gameplay/b_sound.png", "gameplay/b_sound.png", "gameplay/b_sound.png");
-    const Size ss = sound->getContentSize();
-    sound->setPosition(W + ss.width, H + ss.height);
-    sound->runAction(
-        EaseBackOut::create(MoveTo::create(1.0f, {W - ss.width / 2 - 10, H - 10 - ss.height / 2})));
+    auto sound = makeCornerButton("gameplay/b_sound.png", Corner::TopRight, [this] { soundCallBack(); });
     sound->setName("b_sound");
-    sound->addClickEventListener([this](Node*) { soundCallBack(); });
     addChild(sound, 1);
     soundButton_ = sound.get();
 
     auto aquarium = Sprite::create("gameplay/aquarium.png");
-    aquarium->setPosition(W / 2 - 380, -aquarium->getContentSize().height);
-    aquarium->runAction(EaseBackOut::create(MoveTo::create(1.0f, origin_ + Vec2{260, 330})));
+    slideIn(*aquarium, {W / 2 - 380, -aquarium->getContentSize().height}, origin_ + Vec2{260, 330});
     aquarium->setName("aquarium");
     addChild(aquarium);
     aquarium_ = aquarium.get();
@@ -220,17 +207,11 @@ void Play5::BubbleClick(Sprite* bubble) {
 
     if (name == bubbleName(targetLetter_)) {
         score_ += 10;
-        auto plus = Label::createWithTTF("+10", "fonts/po.ttf", 40);
-        plus->enableOutline(Color4B::BLACK, 5);
-        plus->setPosition(where);
-        addChild(plus, 1);
-        plus->runAction(
-            Sequence::create(MoveTo::create(0.5f, scoreBox_->getPosition()), CallFunc::create([this] {
-                                 showScore();
-                                 audio()->playSfx("sound/ceting.mp3", 1.0f, false);
-                                 addSparkle(scoreBox_, scoreLabel_->getPosition());
-                             }),
-                             RemoveSelf::create()));
+        flyPoints(*this, "+10", where, scoreBox_->getPosition(), [this] {
+            showScore();
+            audio()->playSfx("sound/ceting.mp3", 1.0f, false);
+            addSparkle(scoreBox_, scoreLabel_->getPosition());
+        });
         if (++rightCount_ == kRightPerTarget) {
             rightCount_ = 0;
             targetLetter_ = randomIn(rangeLow_, rangeHigh_);
@@ -291,22 +272,15 @@ void Play5::backClickCallBack() {
     leaving_ = true;
     stopAllActions();  // no letter named on the way out
     audio()->playSfx("sound/touch.mp3", 1.0f, false);
-    const Size vs = Director::getInstance()->getVisibleSize();
-    const float W = vs.width, H = vs.height;
-    auto away = [](Vec2 to) {
-        return Sequence::create(DelayTime::create(0.5f), EaseBackIn::create(MoveTo::create(1.0f, to)));
-    };
-    const float boxH = scoreBox_->getContentSize().height;
+    const float W = Director::getInstance()->getVisibleSize().width;
     scoreBox_->stopAllActions();
-    scoreBox_->runAction(away({W / 2 - 310, H + boxH}));
+    scoreBox_->runAction(slideOut(0.5f, aboveScreen(*scoreBox_, W / 2 - 310)));
     timeBox_->stopAllActions();
-    timeBox_->runAction(away({W / 2 + 310, H + boxH}));
-    const Size ss = soundButton_->getContentSize();
+    timeBox_->runAction(slideOut(0.5f, aboveScreen(*timeBox_, W / 2 + 310)));
     soundButton_->stopAllActions();
-    soundButton_->runAction(away({W + ss.width, H + ss.height}));
-    const Size bs = backButton_->getContentSize();
+    soundButton_->runAction(slideOut(0.5f, beyondCorner(*soundButton_, Corner::TopRight)));
     backButton_->stopAllActions();
-    backButton_->runAction(Sequence::create(away({-bs.width, H + bs.height}),
+    backButton_->runAction(Sequence::create(slideOut(0.5f, beyondCorner(*backButton_, Corner::TopLeft)),
                                             CallFunc::create([this] { backCallBack(); })));
     backButton_->setEnabled(false);
 

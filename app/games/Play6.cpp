@@ -49,20 +49,15 @@ bool Play6::init() {
     bg->setPosition(W / 2, H / 2);
     addChild(bg);
 
-    auto back = Button::create("stage/b_back.png", "stage/b_back.png", "stage/b_back.png");
-    const Size bs = back->getContentSize();
-    back->setPosition(-bs.width, H + bs.height);
+    auto back = makeCornerButton("stage/b_back.png", Corner::TopLeft, [this] { backClickCallback(); });
     back->setName("b_back");
-    back->addClickEventListener([this](Node*) { backClickCallback(); });
     addChild(back, 1);
     backButton_ = back.get();
     _Helper::KLIKBUTTON = 1;
     _Helper::ISSEKALI = true;
-    back->runAction(EaseBackOut::create(MoveTo::create(1.0f, {bs.width / 2 + 10, H - 10 - bs.height / 2})));
 
     auto stand = Sprite::create("gameplay/bianglala1.png");
-    stand->setPosition(W / 2, -309);
-    stand->runAction(EaseBackOut::create(MoveTo::create(1.0f, {W / 2, H / 2 - 39})));
+    slideIn(*stand, {W / 2, -309}, {W / 2, H / 2 - 39});
     addChild(stand);
     stand_ = stand.get();
 
@@ -206,10 +201,8 @@ void Play6::backClickCallback() {
     // No mismatch sound, deal or wheel turn on the way out; the menu opens once the back button is gone.
     if (!leaveByBack(*this, backButton_, 2.0f, [this] { backCallBack(); })) return;
     leaving_ = true;
+    backButton_->runAction(slideOut(1.0f, beyondCorner(*backButton_, Corner::TopLeft)));
     const Size vs = Director::getInstance()->getVisibleSize();
-    const Size bs = backButton_->getContentSize();
-    backButton_->runAction(Sequence::create(
-        DelayTime::create(1.0f), EaseBackIn::create(MoveTo::create(1.0f, {-bs.width, vs.height + bs.height}))));
     stand_->runAction(EaseBackIn::create(MoveTo::create(1.0f, {vs.width / 2, -vs.height})));
 }
 
