@@ -9,6 +9,7 @@ build live in DIR/.manifest.json; an output whose key is unchanged is not made
 again. A failing tool stops the build with the output and its source named.
 """
 import argparse
+import collections
 import concurrent.futures as cf
 import fnmatch
 import hashlib
@@ -139,6 +140,12 @@ def main(argv=None):
             for j in jobs:
                 j["module"] = module.__file__
                 j["module_name"] = module.__name__
+            made = collections.Counter(j["out"] for j in jobs)
+            twice = sorted(o for o, n in made.items() if n > 1 or o in all_outs)
+            if twice:
+                # Two jobs writing one file would race and the manifest would keep only one key.
+                print("assets: %s: made by more than one job: %s" % (stage, ", ".join(twice)), file=sys.stderr)
+                return 1
             all_outs.update(j["out"] for j in jobs)
             if args.only is not None:
                 jobs = [j for j in jobs if any(fnmatch.fnmatch(j["out"], g) for g in args.only)]

@@ -12,11 +12,15 @@ def jobs(stage, src):
     out = []
     if stage == "fonts":
         table = os.path.join(src, "fonts", "fonts.tsv")
+        licences = []
         for row in common.read_table(table):
             out.append({"kind": "font", "out": row["out"], "sources": [row["file"], table],
                         "spec": {"package": row["package"]}})
-            lic = os.path.join(src, "fonts", row["licence"])
-            out.append({"kind": "copy", "out": "fonts/" + row["licence"], "sources": [lic], "spec": {}})
+            if row["licence"] not in licences:  # one face may stand behind several file names
+                licences.append(row["licence"])
+        for name in licences:
+            out.append({"kind": "copy", "out": "fonts/" + name, "sources": [os.path.join(src, "fonts", name)],
+                        "spec": {}})
     elif stage == "data":
         table = os.path.join(src, "data", "files.tsv")
         for row in common.read_table(table):

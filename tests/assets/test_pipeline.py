@@ -102,6 +102,16 @@ class Pipeline(unittest.TestCase):
         self.assertIn("/usr/bin/python3", r.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.out, ".manifest.json")))
 
+    def test_one_file_made_twice_is_refused(self):
+        # Two file names may share a face and its licence; a second row for one output may not.
+        self.edit("fonts/fonts.tsv", "fonts/trado.ttf\t", "fonts/po.ttf\tfonts-comfortaa\t"
+                  "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf\tComfortaa-LICENSE.txt\tagain\n"
+                  "fonts/trado.ttf\t")
+        r = build(self.src, self.out, "fonts/*")
+        self.assertNotEqual(r.returncode, 0)
+        self.assertIn("made by more than one job: fonts/po.ttf", r.stderr)
+        self.assertNotIn("Comfortaa-LICENSE.txt", r.stderr)
+
     def test_a_recording_replaces_the_synthetic_voice(self):
         made = build(self.src, self.out, "sound/judul.mp3")
         self.assertEqual(made.returncode, 0, made.stderr)
