@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "engine/label.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
 #include "engine/texture_cache.h"
@@ -148,6 +149,23 @@ void writeNode(JsonWriter& w, const Node& n) {
     w.value(n.isEnabledForDump());
     w.key("z");
     w.value(n.getLocalZOrder());
+    if (const auto* label = dynamic_cast<const Label*>(&n)) {
+        // What the text is drawn in, so its contrast can be measured from outside.
+        const TextStyle& style = label->getStyle();
+        auto colour = [&w](const char* key, Color4B c) {
+            w.key(key);
+            w.beginArray();
+            w.value(static_cast<int>(c.r));
+            w.value(static_cast<int>(c.g));
+            w.value(static_cast<int>(c.b));
+            w.value(static_cast<int>(c.a));
+            w.endArray();
+        };
+        colour("textColor", style.color);
+        colour("outlineColor", style.outlineColor);
+        w.key("outlineWidth");
+        w.value(style.outlineWidth);
+    }
     const auto* transition = dynamic_cast<const TransitionScene*>(&n);
     if (transition) {
         w.key("transition");

@@ -2,8 +2,10 @@
 // tapping nodes by picture, text or name as scripts do.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
+#include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/scene_dump.h"
 #include "engine/transition.h"
@@ -115,6 +117,28 @@ TEST(SceneDump, TextIsEscapedAndNumbersKeepThreeDecimals) {
     EXPECT_EQ(n["name"].str(), "back\\slash");
     EXPECT_EQ(n["position"][0].num(), 1.235);
     EXPECT_NE(text.find("\"position\":[1.235,0]"), std::string::npos) << text;
+}
+
+TEST(SceneDump, ALabelTellsItsTextAndOutlineColours) {
+    Harness h;
+    Layer* layer = lmtest::runWithLayer(h);
+    auto plain = Label::createWithTTF("Nanti saja", "widgets/stub_font.ttf", 30);
+    plain->setTextColor({59, 47, 85, 255});
+    layer->addChild(plain);
+    auto outlined = Label::createWithTTF("+10", "widgets/stub_font.ttf", 30);
+    outlined->enableOutline({74, 58, 102, 200}, 5);
+    layer->addChild(outlined);
+    const Json root = Json::parse(h.dump())["children"][0];
+    const Json a = root["children"][0], b = root["children"][1];
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(a["textColor"][k].num(), (std::array<int, 4>{59, 47, 85, 255}[k]));
+        EXPECT_EQ(b["textColor"][k].num(), 255);
+        EXPECT_EQ(b["outlineColor"][k].num(), (std::array<int, 4>{74, 58, 102, 200}[k]));
+    }
+    EXPECT_EQ(a["outlineWidth"].num(), 0);
+    EXPECT_EQ(b["outlineWidth"].num(), 5);
+    // Other nodes carry no text style.
+    EXPECT_FALSE(root.has("textColor"));
 }
 
 TEST(SceneDump, DuringATransitionShowsTheSceneComingIn) {
