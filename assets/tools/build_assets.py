@@ -27,9 +27,10 @@ sys.path.insert(0, HERE)
 # python3 earlier on PATH (a pyenv or venv one) lacks them.
 try:
     import PIL  # noqa: F401
-except ImportError:
-    sys.exit("assets: %s cannot import Pillow: run the asset tools with Debian's /usr/bin/python3 "
-             "(scripts/install-deps installs python3-pil)" % sys.executable)
+    import fontTools  # noqa: F401
+except ImportError as e:
+    sys.exit("assets: %s cannot import %s: run the asset tools with Debian's /usr/bin/python3 "
+             "(scripts/install-deps installs its python3-* packages)" % (sys.executable, e.name))
 
 import lmart  # noqa: E402
 import lmsound  # noqa: E402

@@ -5,10 +5,10 @@ import concurrent.futures as cf
 import fnmatch
 import os
 import plistlib
-import struct
 import subprocess
 
 from PIL import Image
+from fontTools.ttLib import TTFont
 
 import common
 
@@ -22,44 +22,23 @@ MB = 1024 * 1024
 # ---- fonts -------------------------------------------------------------
 
 def font_cmap(path):
-    """Set of code points a TrueType/OpenType font maps; raises ValueError if it is not a font."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if len(data) < 12 or data[:4] not in (b"\x00\x01\x00\x00", b"OTTO", b"true"):
-        raise ValueError("not a TrueType/OpenType font")
-    (count,) = struct.unpack(">H", data[4:6])
-    tables = {}
-    for i in range(count):
-        tag, _, off, length = struct.unpack(">4sIII", data[12 + 16 * i:28 + 16 * i])
-        if off + length > len(data):
-            raise ValueError("table %r runs past the end of the file" % tag)
-        tables[tag] = (off, length)
-    for need in (b"cmap", b"head", b"hhea", b"hmtx", b"maxp", b"name"):
+    """Set of code points a TrueType/OpenType font maps to a glyph; raises ValueError
+    unless every table of the font decodes."""
+    try:
+        with TTFont(path) as font:
+            font.ensureDecompiled()
+            tables = set(font.keys())
+            points = set()
+            for table in font["cmap"].tables if "cmap" in tables else []:
+                if table.isUnicode():
+                    points.update(table.cmap)
+    except Exception as e:  # fontTools has no single error for a damaged file
+        raise ValueError("not a whole TrueType/OpenType font: %s" % (str(e) or e.__class__.__name__))
+    for need in ("cmap", "head", "hhea", "hmtx", "maxp", "name"):
         if need not in tables:
-            raise ValueError("font has no %r table" % need.decode())
-    if b"glyf" not in tables and b"CFF " not in tables:
+            raise ValueError("font has no %r table" % need)
+    if "glyf" not in tables and "CFF " not in tables:
         raise ValueError("font has no outlines")
-    off, _ = tables[b"cmap"]
-    (n,) = struct.unpack(">H", data[off + 2:off + 4])
-    points = set()
-    for i in range(n):
-        pid, eid, sub = struct.unpack(">HHI", data[off + 4 + 8 * i:off + 12 + 8 * i])
-        if pid not in (0, 3):
-            continue
-        at = off + sub
-        (fmt,) = struct.unpack(">H", data[at:at + 2])
-        if fmt == 4:
-            segx2 = struct.unpack(">H", data[at + 6:at + 8])[0]
-            ends = struct.unpack(">%dH" % (segx2 // 2), data[at + 14:at + 14 + segx2])
-            starts = struct.unpack(">%dH" % (segx2 // 2), data[at + 16 + segx2:at + 16 + 2 * segx2])
-            for s, e in zip(starts, ends):
-                if s != 0xFFFF:
-                    points.update(range(s, e + 1))
-        elif fmt == 12:
-            (groups,) = struct.unpack(">I", data[at + 12:at + 16])
-            for g in range(groups):
-                s, e, _ = struct.unpack(">III", data[at + 16 + 12 * g:at + 28 + 12 * g])
-                points.update(range(s, min(e, 0x10FFFF) + 1))
     if not points:
         raise ValueError("font maps no characters")
     return points

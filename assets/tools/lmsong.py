@@ -15,6 +15,7 @@ import concurrent.futures as cf
 import json
 import math
 import os
+import plistlib
 import re
 import shutil
 import statistics
@@ -370,26 +371,6 @@ def _lines(score, work):
         return p, sheet, json.load(f)
 
 
-def _plist(value, indent=0):
-    pad = "  " * indent
-    if isinstance(value, dict):
-        body = "".join("%s  <key>%s</key>\n%s" % (pad, k, _plist(v, indent + 1)) for k, v in value.items())
-        return "%s<dict>\n%s%s</dict>\n" % (pad, body, pad)
-    if isinstance(value, list):
-        return "%s<array>\n%s%s</array>\n" % (pad, "".join(_plist(v, indent + 1) for v in value), pad)
-    if isinstance(value, bool):
-        return "%s<%s/>\n" % (pad, "true" if value else "false")
-    if isinstance(value, int):
-        return "%s<integer>%d</integer>\n" % (pad, value)
-    if isinstance(value, float):
-        return "%s<real>%.6f</real>\n" % (pad, value)
-    return "%s<string>%s</string>\n" % (pad, value)
-
-
-def _doc(value):
-    return ('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n' + _plist(value) + "</plist>\n")
-
-
 def timeline(p, layout):
     root = []
     for kind in ("verse", "car"):
@@ -418,10 +399,10 @@ def build(job, tmp):
             shutil.copyfile(sheet, tmp)
         elif job["kind"] == "atlas":
             frames = {name: {"x": r[0], "y": r[1], "w": r[2], "h": r[3]} for name, r in sorted(layout["frames"].items())}
-            with open(tmp, "w", encoding="utf-8") as f:
-                f.write(_doc({"format": "lm-atlas-1", "texture": "subtitle.png", "frames": frames}))
+            with open(tmp, "wb") as f:
+                plistlib.dump({"format": "lm-atlas-1", "texture": "subtitle.png", "frames": frames}, f)
         else:
-            with open(tmp, "w", encoding="utf-8") as f:
-                f.write(_doc(timeline(p, layout)))
+            with open(tmp, "wb") as f:
+                plistlib.dump(timeline(p, layout), f)
     finally:
         shutil.rmtree(work, ignore_errors=True)

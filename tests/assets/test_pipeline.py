@@ -11,6 +11,8 @@ import sys
 import tempfile
 import unittest
 
+from fontTools.ttLib import TTFont
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
 TOOL = os.path.join(ASSETS, "tools", "build_assets.py")
@@ -98,7 +100,7 @@ class Pipeline(unittest.TestCase):
         r = subprocess.run([sys.executable, "-S", TOOL, "--src", self.src, "--out", self.out],
                            capture_output=True, text=True)
         self.assertNotEqual(r.returncode, 0)
-        self.assertIn("cannot import Pillow", r.stderr)
+        self.assertIn("cannot import PIL", r.stderr)
         self.assertIn("/usr/bin/python3", r.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.out, ".manifest.json")))
 
@@ -169,6 +171,17 @@ class TreeCheck(unittest.TestCase):
                     fh.write(data)
             return f
 
+        def unmapped(rel, code):
+            # The character's cmap entries point at the missing-glyph box: the font does not have it.
+            def f(t):
+                p = os.path.join(t, rel)
+                font = TTFont(p)
+                for table in font["cmap"].tables:
+                    if code in table.cmap:
+                        table.cmap[code] = ".notdef"
+                font.save(p)
+            return f
+
         def long_tone(rel, seconds):
             def f(t):
                 wav = os.path.join(t, "tone.wav")
@@ -190,6 +203,7 @@ class TreeCheck(unittest.TestCase):
             ("png flipped byte", flip("stage/b_back.png"), "stage/b_back.png:"),
             ("mp3", write("sound/tungg.mp3", "not a sound"), "sound/tungg.mp3:"),
             ("font", cut("fonts/trado.ttf", 2000), "fonts/trado.ttf:"),
+            ("letter without a glyph", unmapped("fonts/trado.ttf", 0x0628), "fonts/trado.ttf: font lacks U+0628"),
             ("plist", write("gameplay/bintang_particle.plist", "<plist><dict>"), "gameplay/bintang_particle.plist:"),
             ("questions", write("data.plist", '<?xml version="1.0"?><plist version="1.0"><array><dict>'
                                 '<key>titleTeks</key><string>ba</string></dict></array></plist>'), "data.plist:"),

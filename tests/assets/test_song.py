@@ -8,6 +8,7 @@ whose syllable is sung late, naming it.
 """
 import json
 import os
+import plistlib
 import shutil
 import subprocess
 import sys
@@ -113,18 +114,9 @@ class Tree(unittest.TestCase):
         self.root = sys.argv[1]
 
     def test_highlight_widths_add_up_to_each_line_picture(self):
-        import xml.etree.ElementTree as ET
-
-        def value(e):
-            if e.tag == "dict":
-                kids = list(e)
-                return {kids[i].text: value(kids[i + 1]) for i in range(0, len(kids), 2)}
-            if e.tag == "array":
-                return [value(k) for k in e]
-            return {"integer": int, "real": float}.get(e.tag, str)(e.text)
-
         def load(rel):
-            return value(ET.parse(os.path.join(self.root, rel)).getroot()[0])
+            with open(os.path.join(self.root, rel), "rb") as f:
+                return plistlib.load(f)
 
         frames = load("lagu/subtitle.plist")["frames"]
         timeline = load("lagu/zarirur/subtitle.plist")
