@@ -2,7 +2,8 @@
 main menu, the parental gate (its instruction read from the scene dump, the
 way a reader of the pictures would), the settings, the report, the credits,
 back to the main menu, then each web page and back. Checks the scenes on the
-way and that nothing is opened; leaves screenshots when given a folder.
+way and that nothing is opened; leaves screenshots (each with its scene dump)
+when given a folder.
 
 usage: settings_tour.py APP RESOURCES [SHOT_DIR]
 """
@@ -52,6 +53,7 @@ def main():
         def shot(name):
             if shots:
                 run.send("shot " + os.path.join(shots, name + ".png"))
+                run.send("dump " + os.path.join(shots, name + ".json"))
 
         run.send("wait 9")
         run.send("expect-scene MainMenu")
