@@ -279,13 +279,15 @@ class MarkPositions(unittest.TestCase):
             self.assertEqual(len(components(shrunk(os.path.join(ROOT, rel), scale))), 2, rel)
 
     def test_dummah_loops_stay_open(self):
-        # A dummah whose loop fills in reads as a blot: one open counter per
-        # dummah, two for the dummatain, at every scale the scenes show them
-        # (list 1.2, grid 0.7, card 1.85, the games' bubbles 1.0).
-        for rel, loops, scales in (("belajar/harakat/3a.png", 1, (0.7, 1.2, 1.85)),
-                                   ("belajar/harakat/3b.png", 2, (0.7, 1.2, 1.85)),
+        # A dummah whose loop fills in reads as a blot: one open counter, at
+        # every scale the scenes show it (list 1.2, grid 0.7, card 1.85, the
+        # drag game's tiles 1.6, the games' bubbles 1.0). The dummatain is one
+        # dummah with a curl, as the font writes it: its curl must neither
+        # close a second counter nor be a second dummah (that read as "99").
+        for rel, loops, scales in (("belajar/harakat/3a.png", 1, (0.7, 1.2, 1.6, 1.85)),
+                                   ("belajar/harakat/3b.png", 1, (0.7, 1.2, 1.6, 1.85)),
                                    ("gameplay/harakat/3.png", 1, (1.0,)),
-                                   ("gameplay/harakat/4.png", 2, (1.0,))):
+                                   ("gameplay/harakat/4.png", 1, (1.0,))):
             for scale in scales:
                 self.assertEqual(len(holes(shrunk(os.path.join(ROOT, rel), scale))), loops, "%s at %g" % (rel, scale))
 
