@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/color_bytes.h"
 #include "engine/engine.h"
 #include "engine/renderer.h"
 
@@ -11,16 +12,7 @@ namespace {
 
 Size visibleSize() { return Engine::exists() ? Engine::get().director().getVisibleSize() : Size{}; }
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
-
-uint8_t multiply(uint8_t a, uint8_t b) {
-    return static_cast<uint8_t>((static_cast<unsigned>(a) * b + 127u) / 255u);
-}
-
-Color4B modulate(Color4B c, const DrawContext& ctx) {
-    return {multiply(c.r, ctx.parentColor.r), multiply(c.g, ctx.parentColor.g), multiply(c.b, ctx.parentColor.b),
-            multiply(c.a, ctx.parentOpacity)};
-}
+Color4B modulate(Color4B c, const DrawContext& ctx) { return modulateColor(c, ctx.parentColor, ctx.parentOpacity); }
 
 }  // namespace
 
@@ -126,8 +118,7 @@ std::shared_ptr<DrawNode> DrawNode::create() { return makeNode<DrawNode>(); }
 void DrawNode::drawSolidRect(Vec2 origin, Vec2 destination, Color4F color) {
     const float x0 = std::min(origin.x, destination.x), x1 = std::max(origin.x, destination.x);
     const float y0 = std::min(origin.y, destination.y), y1 = std::max(origin.y, destination.y);
-    rects_.push_back({Rect{x0, y0, x1 - x0, y1 - y0},
-                      Color4B{toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a)}});
+    rects_.push_back({Rect{x0, y0, x1 - x0, y1 - y0}, unitToColor(color)});
 }
 
 void DrawNode::draw(const DrawContext& ctx) {

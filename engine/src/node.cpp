@@ -10,20 +10,11 @@
 #include <typeinfo>
 
 #include "engine/action.h"
+#include "engine/color_bytes.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 
 namespace engine {
-
-namespace {
-
-uint8_t multiply(uint8_t a, uint8_t b) {
-    return static_cast<uint8_t>((static_cast<unsigned>(a) * b + 127u) / 255u);
-}
-
-Color3B multiply(Color3B a, Color3B b) { return {multiply(a.r, b.r), multiply(a.g, b.g), multiply(a.b, b.b)}; }
-
-}  // namespace
 
 std::shared_ptr<Node> Node::create() { return makeNode<Node>(); }
 
@@ -64,7 +55,7 @@ bool Node::isVisibleOnScreen() const {
 uint8_t Node::getDisplayedOpacity() const {
     uint8_t o = opacity_;
     for (const Node* p = parent_; p; p = p->parent_)
-        if (p->cascadesToChildren()) o = multiply(o, p->opacity_);
+        if (p->cascadesToChildren()) o = mulByte(o, p->opacity_);
     return o;
 }
 
@@ -355,8 +346,8 @@ void Node::unscheduleAllCallbacks() { Engine::get().scheduler().unscheduleAllFor
 
 void Node::visit(const DrawContext& parent) {
     if (!visible_) return;
-    const uint8_t opacity = multiply(parent.parentOpacity, opacity_);
-    const Color3B color = multiply(parent.parentColor, color_);
+    const uint8_t opacity = mulByte(parent.parentOpacity, opacity_);
+    const Color3B color = mulColor(parent.parentColor, color_);
     const DrawContext self{parent.renderer, parent.toPixels * getNodeToParentTransform(), opacity, color};
     const DrawContext forChildren =
         cascadesToChildren() ? self

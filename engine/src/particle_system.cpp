@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/color_bytes.h"
 #include "engine/engine.h"
 #include "engine/plist.h"
 #include "format_file.h"
@@ -34,12 +35,6 @@ bool readColor(const Value& dict, const char* key, Color4F& out, std::string& er
 }
 
 float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
-
-uint8_t toByte(float v) { return static_cast<uint8_t>(clamp01(v) * 255.f + 0.5f); }
-
-uint8_t multiply(uint8_t a, uint8_t b) {
-    return static_cast<uint8_t>((static_cast<unsigned>(a) * b + 127u) / 255u);
-}
 
 // base ± var, uniformly, from the engine's shared generator.
 float spread(float base, float var) {
@@ -237,8 +232,7 @@ void ParticleSystem::draw(const DrawContext& ctx) {
     const BlendMode blend = getBlendMode();
     for (const Particle& p : particles_) {
         if (p.size <= 0.f) continue;
-        const Color4B c{multiply(toByte(p.color.r), ctx.parentColor.r), multiply(toByte(p.color.g), ctx.parentColor.g),
-                        multiply(toByte(p.color.b), ctx.parentColor.b), multiply(toByte(p.color.a), ctx.parentOpacity)};
+        const Color4B c = modulateColor(unitToColor(p.color), ctx.parentColor, ctx.parentOpacity);
         if (c.a == 0) continue;
         const float radians = p.spin * std::numbers::pi_v<float> / 180.f;
         const float cs = std::cos(radians), sn = std::sin(radians);

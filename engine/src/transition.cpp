@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/color_bytes.h"
 #include "engine/director.h"
 #include "engine/engine.h"
 
@@ -12,8 +13,6 @@ namespace {
 
 // Float sums of 1/60 s fall a hair short of whole seconds.
 constexpr float kTimeSlack = 1e-4f;
-
-uint8_t alphaOf(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 
 }  // namespace
 
@@ -95,7 +94,7 @@ void TransitionFade::drawTransition(const DrawContext& ctx, float t) {
         dark = (1.f - t) * 2.f;
     }
     const Size s = getContentSize();
-    ctx.renderer.fillRect({0.f, 0.f, s.width, s.height}, ctx.toPixels, Color4B{0, 0, 0, alphaOf(dark)});
+    ctx.renderer.fillRect({0.f, 0.f, s.width, s.height}, ctx.toPixels, Color4B{0, 0, 0, unitToByte(dark)});
 }
 
 // --- move in from the left
@@ -158,7 +157,7 @@ void TransitionFadeTR::drawTransition(const DrawContext& ctx, float t) {
             const float cx = x0 + tw * 0.5f, cy = top + th * 0.5f;
             const AffineTransform toPixels{1.f, 0.f, 0.f, -1.f, cx - tw * k * 0.5f, cy + th * k * 0.5f};
             renderer.drawTexture(*target_, Rect{x0, top, tw, th}, Size{tw * k, th * k}, toPixels,
-                                 Color4B{255, 255, 255, alphaOf(k)}, BlendMode::Alpha);
+                                 Color4B{255, 255, 255, unitToByte(k)}, BlendMode::Alpha);
         }
     }
 }

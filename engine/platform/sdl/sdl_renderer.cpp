@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/color_bytes.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -212,12 +213,7 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, Size local, c
         return;
     if (modulate.a == 0 && blend != BlendMode::Opaque) return;
 
-    Color4B mod = modulate;
-    if (blend == BlendMode::Premultiplied) {
-        mod.r = static_cast<uint8_t>(mod.r * mod.a / 255);
-        mod.g = static_cast<uint8_t>(mod.g * mod.a / 255);
-        mod.b = static_cast<uint8_t>(mod.b * mod.a / 255);
-    }
+    const Color4B mod = blend == BlendMode::Premultiplied ? premultiplyFloor(modulate) : modulate;
     // Both, before every draw: a textured geometry call of the software
     // renderer leaves its vertex colour in the texture's modulation.
     SDL_SetTextureColorMod(t, mod.r, mod.g, mod.b);

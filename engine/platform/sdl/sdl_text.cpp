@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/color_bytes.h"
 #include "engine/log.h"
 #include "sdl/sdl_renderer.h"
 
@@ -68,7 +69,7 @@ void blendOver(SDL_Surface* dst, const SDL_Surface* src, int x, int y) {
                 d = s;
                 continue;
             }
-            const Uint32 keep = da * (255 - sa) / 255;
+            const Uint32 keep = mulByteFloor(static_cast<uint8_t>(da), static_cast<uint8_t>(255 - sa));
             const Uint32 oa = sa + keep;
             auto ch = [&](int shift) {
                 const Uint32 sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
