@@ -6,13 +6,14 @@
 #include <memory>
 
 #include "engine/picture_header.h"
+#include "engine/utf8.h"
 
 namespace engine {
 
 namespace {
 
 // Marks drawn over or under the letter before them take no width of their own.
-bool isCombining(uint32_t cp) {
+bool isCombining(char32_t cp) {
     return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x064B && cp <= 0x065F) || cp == 0x0670;
 }
 
@@ -22,22 +23,7 @@ void measure(const std::string& utf8, size_t& longest, size_t& lines) {
     lines = 1;
     size_t current = 0;
     for (size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        uint32_t cp = lead;
-        size_t len = 1;
-        if (lead >= 0xF0) {
-            cp = lead & 0x07u;
-            len = 4;
-        } else if (lead >= 0xE0) {
-            cp = lead & 0x0Fu;
-            len = 3;
-        } else if (lead >= 0xC0) {
-            cp = lead & 0x1Fu;
-            len = 2;
-        }
-        for (size_t k = 1; k < len && i + k < utf8.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-        i += len;
+        const char32_t cp = nextCodePoint(utf8, i);
         if (cp == '\n') {
             longest = std::max(longest, current);
             current = 0;

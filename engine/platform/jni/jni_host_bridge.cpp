@@ -1,6 +1,7 @@
 #include "jni_host_bridge.h"
 
 #include "engine/log.h"
+#include "engine/utf8.h"
 
 namespace engine {
 
@@ -29,51 +30,6 @@ int countStringParameters(const std::string& signature) {
         ++count;
     }
     return count;
-}
-
-std::u16string utf8ToUtf16(const std::string& utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
-    size_t i = 0;
-    const size_t n = utf8.size();
-    while (i < n) {
-        const auto b0 = static_cast<unsigned char>(utf8[i]);
-        char32_t cp = 0xFFFD;
-        size_t len = 1;
-        if (b0 < 0x80) {
-            cp = b0;
-        } else if ((b0 >> 5) == 0x6) {
-            len = 2;
-        } else if ((b0 >> 4) == 0xE) {
-            len = 3;
-        } else if ((b0 >> 3) == 0x1E) {
-            len = 4;
-        }
-        if (len > 1) {
-            bool ok = i + len <= n;
-            char32_t v = b0 & (0x7F >> len);
-            for (size_t k = 1; ok && k < len; ++k) {
-                const auto b = static_cast<unsigned char>(utf8[i + k]);
-                if ((b >> 6) != 0x2) ok = false;
-                v = (v << 6) | (b & 0x3F);
-            }
-            const char32_t minimum = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-            if (ok && v >= minimum && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
-                cp = v;
-            } else {
-                len = 1;  // resynchronise on the next byte
-            }
-        }
-        i += len;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
 }
 
 JniHostBridge::JniHostBridge(JavaVM* vm, std::string className) : vm_(vm), className_(std::move(className)) {}
@@ -116,6 +72,7 @@ void JniHostBridge::callStaticVoid(const std::string& method, const std::string&
     strings.reserve(args.size());
     bool built = true;
     for (size_t k = 0; k < args.size(); ++k) {
+        // NewString takes UTF-16.
         const std::u16string wide = utf8ToUtf16(args[k]);
         jstring s = env->NewString(reinterpret_cast<const jchar*>(wide.data()), static_cast<jsize>(wide.size()));
         if (clearException(env) || !s) {

@@ -33,7 +33,4 @@ private:
 // has parameters of any other kind or does not return void.
 int countStringParameters(const std::string& signature);
 
-// UTF-8 to UTF-16 (what NewString takes); invalid bytes become U+FFFD.
-std::u16string utf8ToUtf16(const std::string& utf8);
-
 }  // namespace engine

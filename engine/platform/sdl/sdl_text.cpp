@@ -8,6 +8,7 @@
 
 #include "engine/color_bytes.h"
 #include "engine/log.h"
+#include "engine/utf8.h"
 #include "sdl/sdl_renderer.h"
 
 namespace engine {
@@ -16,21 +17,9 @@ namespace {
 
 enum class Dir { L, R, N };
 
-// Decodes one UTF-8 code point at `i` and moves past it; a bad byte reads as itself.
-uint32_t nextCodePoint(const std::string& s, size_t& i) {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra && i + static_cast<size_t>(extra) >= s.size()) extra = 0;
-    uint32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1Fu) : extra == 2 ? (c & 0x0Fu) : (c & 0x07u);
-    ++i;
-    for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = (cp << 6) | (b(i) & 0x3Fu);
-    return cp;
-}
+bool isArabicDigit(char32_t cp) { return (cp >= 0x0660 && cp <= 0x0669) || (cp >= 0x06F0 && cp <= 0x06F9); }
 
-bool isArabicDigit(uint32_t cp) { return (cp >= 0x0660 && cp <= 0x0669) || (cp >= 0x06F0 && cp <= 0x06F9); }
-
-Dir direction(uint32_t cp) {
+Dir direction(char32_t cp) {
     const bool arabic = (cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) ||
                         (cp >= 0x08A0 && cp <= 0x08FF) || (cp >= 0xFB50 && cp <= 0xFDFF) ||
                         (cp >= 0xFE70 && cp <= 0xFEFF);
@@ -148,7 +137,7 @@ std::vector<SdlTextRasterizer::Run> SdlTextRasterizer::splitRuns(const std::stri
     std::vector<Cp> cps;
     for (size_t i = 0; i < line.size();) {
         const size_t b = i;
-        const uint32_t cp = nextCodePoint(line, i);
+        const char32_t cp = nextCodePoint(line, i);
         cps.push_back({b, i, direction(cp)});
     }
     Dir para = Dir::L;
@@ -274,7 +263,9 @@ SDL_Surface* SdlTextRasterizer::renderSurface(const std::string& utf8, const Tex
 
     const int boxW = static_cast<int>(std::ceil(style.dimensions.width));
     const int boxH = static_cast<int>(std::ceil(style.dimensions.height));
-    const std::vector<Line> lines = layout(fill, utf8, boxW > 0 ? boxW - 2 * ow : 0);
+    // Shaping and the direction runs see the text as the engine's reader
+    // does: every bad byte sequence already a U+FFFD.
+    const std::vector<Line> lines = layout(fill, toValidUtf8(utf8), boxW > 0 ? boxW - 2 * ow : 0);
     const int lineSkip = TTF_FontLineSkip(fill);
     const int fontH = TTF_FontHeight(fill);
     int textW = 0;

@@ -7,6 +7,7 @@
 #include "desktop/xdg_link_opener.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/utf8.h"
 #include "engine/web_origin.h"
 
 // noopener: the new tab gets no handle back on the app's page.
@@ -114,7 +115,8 @@ bool WebLinkOpener::open(const std::string& url) {
         logWarning("link refused: %s", url.c_str());
         return false;
     }
-    lm_open_tab(url.c_str());
+    // Bad bytes reach the page as the engine reads them, not as UTF8ToString guesses.
+    lm_open_tab(toValidUtf8(url).c_str());
     return true;
 }
 
@@ -139,7 +141,7 @@ public:
     void loadURL(const std::string& url) override {
         if (url.compare(0, kShippedRootLength, kShippedRoot) == 0) {
             home_ = url;
-            lm_iframe_load(id_, ("res/" + url.substr(kShippedRootLength)).c_str(), 1);
+            lm_iframe_load(id_, toValidUtf8("res/" + url.substr(kShippedRootLength)).c_str(), 1);
             return;
         }
         // The same rule as the desktop's web view: web pages only.
@@ -148,7 +150,7 @@ public:
             return;
         }
         home_ = url;
-        lm_iframe_load(id_, url.c_str(), 0);
+        lm_iframe_load(id_, toValidUtf8(url).c_str(), 0);
     }
     void reload() override { lm_iframe_reload(id_); }
     void setScalesPageToFit(bool) override {}  // a frame lays its page out to its own width
