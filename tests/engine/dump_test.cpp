@@ -16,6 +16,7 @@
 using namespace engine;
 using test::Harness;
 using test::Json;
+using test::parseJson;
 
 namespace dump_test {
 
@@ -68,40 +69,40 @@ TEST(SceneDump, DescribesEveryNodeOnOneLine) {
 
     const std::string text = h.dump();
     EXPECT_EQ(text.find('\n'), std::string::npos);
-    const Json scene = Json::parse(text);
-    EXPECT_EQ(scene["kind"].str(), "Scene");
-    EXPECT_EQ(scene["class"].str(), "engine::Scene");
-    ASSERT_EQ(scene["children"].size(), 1u);
-    const Json& l = scene["children"][0];
-    EXPECT_EQ(l["kind"].str(), "Layer");
-    ASSERT_EQ(l["children"].size(), 2u);
+    const Json scene = parseJson(text);
+    EXPECT_EQ(scene.at("kind").get<std::string>(), "Scene");
+    EXPECT_EQ(scene.at("class").get<std::string>(), "engine::Scene");
+    ASSERT_EQ(scene.at("children").size(), 1u);
+    const Json& l = scene.at("children").at(0);
+    EXPECT_EQ(l.at("kind").get<std::string>(), "Layer");
+    ASSERT_EQ(l.at("children").size(), 2u);
     // Drawing order: the z = -1 node first.
-    EXPECT_FALSE(l["children"][0]["visible"].boolean());
-    const Json& n = l["children"][1];
-    EXPECT_EQ(n["kind"].str(), "Widget");
-    EXPECT_EQ(n["class"].str(), "dump_test::Widget");
-    EXPECT_EQ(n["name"].str(), "b_play");
-    EXPECT_EQ(n["tag"].num(), 3);
-    EXPECT_EQ(n["picture"].str(), "menu/b_play.png");
-    EXPECT_EQ(n["text"].str(), "main");
-    EXPECT_EQ(n["position"][0].num(), 200);
-    EXPECT_EQ(n["position"][1].num(), 100);
-    EXPECT_EQ(n["anchor"][0].num(), 0.5);
-    EXPECT_EQ(n["scaleX"].num(), 2);
-    EXPECT_EQ(n["scaleY"].num(), 0.5);
-    EXPECT_EQ(n["rotation"].num(), 90);
-    EXPECT_EQ(n["opacity"].num(), 128);
-    EXPECT_TRUE(n["visible"].boolean());
-    EXPECT_FALSE(n["enabled"].boolean());
-    EXPECT_EQ(n["z"].num(), 2);
-    EXPECT_EQ(n["size"][0].num(), 100);
+    EXPECT_FALSE(l.at("children").at(0).at("visible").get<bool>());
+    const Json& n = l.at("children").at(1);
+    EXPECT_EQ(n.at("kind").get<std::string>(), "Widget");
+    EXPECT_EQ(n.at("class").get<std::string>(), "dump_test::Widget");
+    EXPECT_EQ(n.at("name").get<std::string>(), "b_play");
+    EXPECT_EQ(n.at("tag").get<double>(), 3);
+    EXPECT_EQ(n.at("picture").get<std::string>(), "menu/b_play.png");
+    EXPECT_EQ(n.at("text").get<std::string>(), "main");
+    EXPECT_EQ(n.at("position").at(0).get<double>(), 200);
+    EXPECT_EQ(n.at("position").at(1).get<double>(), 100);
+    EXPECT_EQ(n.at("anchor").at(0).get<double>(), 0.5);
+    EXPECT_EQ(n.at("scaleX").get<double>(), 2);
+    EXPECT_EQ(n.at("scaleY").get<double>(), 0.5);
+    EXPECT_EQ(n.at("rotation").get<double>(), 90);
+    EXPECT_EQ(n.at("opacity").get<double>(), 128);
+    EXPECT_TRUE(n.at("visible").get<bool>());
+    EXPECT_FALSE(n.at("enabled").get<bool>());
+    EXPECT_EQ(n.at("z").get<double>(), 2);
+    EXPECT_EQ(n.at("size").at(0).get<double>(), 100);
     // 200 x 20 after scaling, a quarter turn: 20 wide, 200 tall around (200, 100).
-    const Json& box = n["box"];
-    EXPECT_EQ(box[0].num(), 190);
-    EXPECT_EQ(box[1].num(), 0);
-    EXPECT_EQ(box[2].num(), 20);
-    EXPECT_EQ(box[3].num(), 200);
-    EXPECT_EQ(n["children"].size(), 0u);
+    const Json& box = n.at("box");
+    EXPECT_EQ(box.at(0).get<double>(), 190);
+    EXPECT_EQ(box.at(1).get<double>(), 0);
+    EXPECT_EQ(box.at(2).get<double>(), 20);
+    EXPECT_EQ(box.at(3).get<double>(), 200);
+    EXPECT_EQ(n.at("children").size(), 0u);
 }
 
 TEST(SceneDump, TextIsEscapedAndNumbersKeepThreeDecimals) {
@@ -112,10 +113,10 @@ TEST(SceneDump, TextIsEscapedAndNumbersKeepThreeDecimals) {
     w->setPosition(1.23456f, -0.0001f);
     layer->addChild(w);
     const std::string text = h.dump();
-    const Json n = Json::parse(text)["children"][0]["children"][0];
-    EXPECT_EQ(n["text"].str(), "say \"ba\"\n\xd8\xa8\xd9\x8e");
-    EXPECT_EQ(n["name"].str(), "back\\slash");
-    EXPECT_EQ(n["position"][0].num(), 1.235);
+    const Json n = parseJson(text).at("children").at(0).at("children").at(0);
+    EXPECT_EQ(n.at("text").get<std::string>(), "say \"ba\"\n\xd8\xa8\xd9\x8e");
+    EXPECT_EQ(n.at("name").get<std::string>(), "back\\slash");
+    EXPECT_EQ(n.at("position").at(0).get<double>(), 1.235);
     EXPECT_NE(text.find("\"position\":[1.235,0]"), std::string::npos) << text;
 }
 
@@ -128,17 +129,17 @@ TEST(SceneDump, ALabelTellsItsTextAndOutlineColours) {
     auto outlined = Label::createWithTTF("+10", "widgets/stub_font.ttf", 30);
     outlined->enableOutline({74, 58, 102, 200}, 5);
     layer->addChild(outlined);
-    const Json root = Json::parse(h.dump())["children"][0];
-    const Json a = root["children"][0], b = root["children"][1];
+    const Json root = parseJson(h.dump()).at("children").at(0);
+    const Json a = root.at("children").at(0), b = root.at("children").at(1);
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(a["textColor"][k].num(), (std::array<int, 4>{59, 47, 85, 255}[k]));
-        EXPECT_EQ(b["textColor"][k].num(), 255);
-        EXPECT_EQ(b["outlineColor"][k].num(), (std::array<int, 4>{74, 58, 102, 200}[k]));
+        EXPECT_EQ(a.at("textColor").at(k).get<double>(), (std::array<int, 4>{59, 47, 85, 255}[k]));
+        EXPECT_EQ(b.at("textColor").at(k).get<double>(), 255);
+        EXPECT_EQ(b.at("outlineColor").at(k).get<double>(), (std::array<int, 4>{74, 58, 102, 200}[k]));
     }
-    EXPECT_EQ(a["outlineWidth"].num(), 0);
-    EXPECT_EQ(b["outlineWidth"].num(), 5);
+    EXPECT_EQ(a.at("outlineWidth").get<double>(), 0);
+    EXPECT_EQ(b.at("outlineWidth").get<double>(), 5);
     // Other nodes carry no text style.
-    EXPECT_FALSE(root.has("textColor"));
+    EXPECT_FALSE(root.contains("textColor"));
 }
 
 TEST(SceneDump, DuringATransitionShowsTheSceneComingIn) {
@@ -148,17 +149,25 @@ TEST(SceneDump, DuringATransitionShowsTheSceneComingIn) {
     next->addChild(Widget::make("coming.png"));
     h.director().replaceScene(TransitionFade::create(1.f, next));
     h.frames(1);
-    const Json t = Json::parse(h.dump());
-    EXPECT_EQ(t["kind"].str(), "TransitionScene");
-    EXPECT_EQ(t["transition"].str(), "fade");
-    ASSERT_EQ(t["children"].size(), 1u);
-    EXPECT_EQ(t["children"][0]["children"][0]["picture"].str(), "coming.png");
+    const Json t = parseJson(h.dump());
+    EXPECT_EQ(t.at("kind").get<std::string>(), "TransitionScene");
+    EXPECT_EQ(t.at("transition").get<std::string>(), "fade");
+    ASSERT_EQ(t.at("children").size(), 1u);
+    EXPECT_EQ(t.at("children").at(0).at("children").at(0).at("picture").get<std::string>(), "coming.png");
 }
 
 TEST(SceneDump, NoSceneIsNull) {
     Harness h;
     EXPECT_EQ(h.dump(), "null");
-    EXPECT_NO_THROW(Json::parse(h.dump()));
+    EXPECT_NO_THROW(parseJson(h.dump()));
+}
+
+// The dumps are only as well checked as the reader is strict.
+TEST(SceneDump, ReaderRefusesWhatNoDumpMayHold) {
+    for (const char* bad : {R"({"a":1,"a":2})", R"({"a":{"b":1,"b":1}})", R"({"a":1} x)", R"({"a":1,})", "[1,2",
+                            "{\"a\":\"\xC3\"}"})
+        EXPECT_ANY_THROW(parseJson(bad)) << bad;
+    EXPECT_EQ(parseJson(R"([{"a":1},{"a":2}])").at(1).at("a").get<double>(), 2);
 }
 
 TEST(SceneInspection, FindsTheNthNodeOnScreenInDrawingOrder) {

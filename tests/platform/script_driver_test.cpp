@@ -207,8 +207,8 @@ TEST_F(ScriptDriverTest, ShotsAndDumpsShowTheSceneAsItIsNow) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].find('\n'), std::string::npos);
     EXPECT_EQ(lines[0], engine::dumpRunningScene());
-    const test::Json dump = test::Json::parse(lines[0]);
-    EXPECT_EQ(dump["children"][0]["class"].str(), "engine::EngineTestScene");
+    const test::Json dump = test::parseJson(lines[0]);
+    EXPECT_EQ(dump.at("children").at(0).at("class").get<std::string>(), "engine::EngineTestScene");
 }
 
 // The frame loop stands still in the background (engine time does not

@@ -1,42 +1,15 @@
-// A small JSON reader for tests that look at scene dumps and trace lines.
-// Strict enough to catch malformed output: parse() throws on any error.
+// Scene dumps and trace lines as JSON, read with nlohmann::json.
 #pragma once
 
-#include <map>
-#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 namespace test {
 
-class Json {
-public:
-    enum class Type { Null, Bool, Number, String, Array, Object };
+using Json = nlohmann::json;
 
-    // Throws std::runtime_error with the byte offset on malformed text or trailing garbage.
-    static Json parse(const std::string& text);
-
-    Type type() const { return type_; }
-    bool isNull() const { return type_ == Type::Null; }
-    bool boolean() const;            // throws unless a bool
-    double num() const;              // throws unless a number
-    const std::string& str() const;  // throws unless a string
-    size_t size() const;             // array elements or object members, else 0
-    bool has(const std::string& key) const;
-    // Member / element; throws when absent.
-    const Json& operator[](const std::string& key) const;
-    const Json& operator[](size_t index) const;
-    const std::vector<Json>& items() const { return array_; }
-    const std::map<std::string, Json>& members() const { return object_; }
-
-private:
-    friend class JsonParser;
-    Type type_ = Type::Null;
-    bool bool_ = false;
-    double number_ = 0;
-    std::string string_;
-    std::vector<Json> array_;
-    std::map<std::string, Json> object_;
-};
+// Strict: throws on malformed text, trailing text, and (unlike the library's
+// own parse, which keeps the last) a key given twice in one object.
+Json parseJson(const std::string& text);
 
 }  // namespace test
