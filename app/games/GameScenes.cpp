@@ -63,6 +63,24 @@ std::shared_ptr<engine::Sprite> makeCountBox(const CountBoxLook& look, const std
     return box;
 }
 
+void openGame(engine::Layer& game) {
+    audio()->setBgmVolume(0.1f);
+    game.setKeyboardEnabled(true);
+    const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
+    auto bg = engine::Sprite::create("menu/bg.png");
+    bg->setPosition(vs.width / 2, vs.height / 2);
+    game.addChild(bg);
+}
+
+engine::Sprite* addAnswerPicture(engine::Node& game, const std::string& picture) {
+    const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
+    auto sprite = engine::Sprite::create(picture);
+    sprite->setPosition(vs.width / 2, vs.height / 2);
+    sprite->setScale(0.f);
+    game.addChild(sprite);
+    return sprite.get();
+}
+
 engine::Vec2 topBoxHome(const engine::Node& box, float x) {
     const float H = engine::Director::getInstance()->getVisibleSize().height;
     return {x, H - box.getContentSize().height / 2 - 10};

@@ -36,6 +36,12 @@ std::string clockText(float timeLeft);
 MyAudioManager* audio();
 int randomIn(int low, int high);
 
+// How every game opens: the theme down to a tenth, the device keys heard,
+// and the background picture under everything.
+void openGame(engine::Layer& game);
+// A picture of the right or wrong answer, hidden (scale 0) in the middle of the screen.
+engine::Sprite* addAnswerPicture(engine::Node& game, const std::string& picture);
+
 // How a game draws its top count boxes ("gameplay/box-top.png" with an icon
 // at the left and the count to its right), in box coordinates.
 struct CountBoxLook {

@@ -46,17 +46,12 @@ std::string MarkQuiz::clockText(float timeLeft) {
 
 bool MarkQuiz::init() {
     if (!Layer::init()) return false;
-    audio()->setBgmVolume(0.1f);
+    openGame(*this);
     AdmobHelper::setScreenName(table_.screenName);
     const Size vs = Director::getInstance()->getVisibleSize();
     const float W = vs.width, H = vs.height;
     ox_ = (W - 1280.f) * 0.5f;
     oy_ = (H - 768.f) * 0.5f;
-    setKeyboardEnabled(true);
-
-    auto bg = Sprite::create("menu/bg.png");
-    bg->setPosition(W / 2, H / 2);
-    addChild(bg);
 
     // The clock first shows the whole seconds; from the first frame on it reads MM:SS.
     auto timeBox = makeCountBox(kBoxLook, "gameplay/b_time.png", _Helper::ToString(static_cast<int>(timeLeft_)),
@@ -131,11 +126,7 @@ bool MarkQuiz::init() {
         y = static_cast<float>(static_cast<int>(y - (h + 15)));
     }
 
-    auto feedback = Sprite::create("gameplay/benar1.png");
-    feedback->setPosition(W / 2, H / 2);
-    feedback->setScale(0.f);
-    addChild(feedback);
-    feedback_ = feedback.get();
+    feedback_ = addAnswerPicture(*this, "gameplay/benar1.png");
 
     auto back =
         MenuItemImage::create("stage/b_back.png", "stage/b_back.png", [this](Node*) { backCallBack(); });

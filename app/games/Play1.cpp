@@ -45,14 +45,9 @@ int Play1::starsForScore(int score) {
 
 bool Play1::init() {
     if (!Layer::init()) return false;
-    audio()->setBgmVolume(0.1f);
-    setKeyboardEnabled(true);
+    openGame(*this);
     const Size vs = Director::getInstance()->getVisibleSize();
     const float W = vs.width, H = vs.height;
-
-    auto bg = Sprite::create("menu/bg.png");
-    bg->setPosition(W / 2, H / 2);
-    addChild(bg);
 
     // The boxes come down slanting in a little from the middle.
     auto right = makeCountBox(kBoxLook, "gameplay/a_true.png", "0", rightLabel_);
@@ -97,16 +92,8 @@ bool Play1::init() {
         letters_[i] = letter.get();
     }
 
-    auto rightPicture = Sprite::create("gameplay/benar1.png");
-    rightPicture->setPosition(W / 2, H / 2);
-    rightPicture->setScale(0.f);
-    addChild(rightPicture);
-    rightPicture_ = rightPicture.get();
-    auto wrongPicture = Sprite::create("gameplay/salah.png");
-    wrongPicture->setPosition(W / 2, H / 2);
-    wrongPicture->setScale(0.f);
-    addChild(wrongPicture);
-    wrongPicture_ = wrongPicture.get();
+    rightPicture_ = addAnswerPicture(*this, "gameplay/benar1.png");
+    wrongPicture_ = addAnswerPicture(*this, "gameplay/salah.png");
 
     setTilesEnabled(false);
     audio()->playSfx("sound/pertanyaan1.mp3", 1.0f, false);

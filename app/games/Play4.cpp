@@ -124,22 +124,17 @@ std::string Play4::markPicture(int index) {
 
 bool Play4::init() {
     if (!Layer::init()) return false;
-    audio()->setBgmVolume(0.1f);
+    openGame(*this);
     const Size vs = Director::getInstance()->getVisibleSize();
     const float W = vs.width, H = vs.height;
     ox_ = (W - 1280.f) / 2;
     oy_ = (H - 768.f) / 2;
-    setKeyboardEnabled(true);
 
     questions_ = loadQuestions(kDataFile);
     questionCount_ = static_cast<int>(questions_.size());
 
     setTouchEnabled(true);
     setSwallowsTouches(true);
-
-    auto bg = Sprite::create("menu/bg.png");
-    bg->setPosition(W / 2, H / 2);
-    addChild(bg);
 
     if (questions_.empty()) {
         // Nothing to play: back to the game menu on the first frame.

@@ -63,15 +63,10 @@ std::string Play5::bubbleName(int letter) {
 
 bool Play5::init() {
     if (!Layer::init()) return false;
-    audio()->setBgmVolume(0.1f);
+    openGame(*this);
     const Size vs = Director::getInstance()->getVisibleSize();
     const float W = vs.width, H = vs.height;
     origin_ = {(W - 1280.f) / 2, (H - 768.f) / 2};
-    setKeyboardEnabled(true);
-
-    auto bg = Sprite::create("menu/bg.png");
-    bg->setPosition(W / 2, H / 2);
-    addChild(bg);
 
     auto scoreBox = makeCountBox(boxLook(0.5f, 60.f), "gameplay/a_true.png", "0", scoreLabel_);
     slideIn(*scoreBox, aboveScreen(*scoreBox, W / 2 - 310), topBoxHome(*scoreBox, W / 2 - 310));

@@ -39,15 +39,10 @@ Play6::~Play6() {
 
 bool Play6::init() {
     if (!Layer::init()) return false;
-    audio()->setBgmVolume(0.1f);
+    openGame(*this);
     AdmobHelper::setScreenName("Play 6");
-    setKeyboardEnabled(true);
     const Size vs = Director::getInstance()->getVisibleSize();
     const float W = vs.width, H = vs.height;
-
-    auto bg = Sprite::create("menu/bg.png");
-    bg->setPosition(W / 2, H / 2);
-    addChild(bg);
 
     auto back = makeCornerButton("stage/b_back.png", Corner::TopLeft, [this] { backClickCallback(); });
     back->setName("b_back");

@@ -121,8 +121,7 @@ void StagePlayScene::stageCallBack(Node* sender) {
     leaveAfter(*this, 2.0f, [this, sender] { stageButtonCallBack(sender); }, InputWhileLeaving::On);
     MyAudioManager::getInstance()->playSfx("sound/bermain" + _Helper::ToString(sender->getTag() + 1) + ".mp3",
                                            1.0f, false);
-    sender->runAction(Sequence::create(ScaleTo::create(0.25f, 1.1f), ScaleTo::create(0.25f, 1.0f),
-                                       ScaleTo::create(0.25f, 1.05f), ScaleTo::create(0.25f, 1.0f)));
+    sender->runAction(chosenBounce());
 }
 
 void StagePlayScene::stageButtonCallBack(Node* button) {

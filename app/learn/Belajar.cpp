@@ -102,9 +102,7 @@ void Belajar::stageCallBack(engine::Node* sender) {
     // The title voice and the button's bounce are all that go on until the module opens.
     leaveAfter(*this, 2.5f, [this, sender] { stageButtonCallBack(sender); });
     learn::playSound(kVoices[static_cast<size_t>(tag)]);
-    sender->runAction(
-        engine::Sequence::create(engine::ScaleTo::create(0.25f, 1.1f), engine::ScaleTo::create(0.25f, 1.0f),
-                                 engine::ScaleTo::create(0.25f, 1.05f), engine::ScaleTo::create(0.25f, 1.0f)));
+    sender->runAction(chosenBounce());
 }
 
 void Belajar::stageButtonCallBack(engine::Node* button) {

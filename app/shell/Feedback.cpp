@@ -16,6 +16,11 @@ std::shared_ptr<engine::Sequence> squeeze() {
     return engine::Sequence::create(engine::ScaleTo::create(0.1f, 0.8f), engine::ScaleTo::create(0.1f, 1.0f));
 }
 
+std::shared_ptr<engine::Sequence> chosenBounce() {
+    return engine::Sequence::create(engine::ScaleTo::create(0.25f, 1.1f), engine::ScaleTo::create(0.25f, 1.0f),
+                                    engine::ScaleTo::create(0.25f, 1.05f), engine::ScaleTo::create(0.25f, 1.0f));
+}
+
 void pressAnimation(engine::Node* button) {
     if (button) button->runAction(squeeze());
 }
