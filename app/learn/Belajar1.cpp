@@ -27,39 +27,18 @@ std::shared_ptr<engine::Scene> Belajar1::createScene() {
 bool Belajar1::init() {
     if (!Layer::init()) return false;
     MyAudioManager::getInstance()->setBgmVolume(0.0f);
-    const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
-    const engine::Vec2 c{vs.width / 2, vs.height / 2};
-    engine::log("visible: %i", static_cast<int>((vs.width - 1280) / 2));
-    setKeyboardEnabled(true);
-
-    auto bg = engine::Sprite::create("menu/bg.png");
-    bg->setPosition(c);
-    addChild(bg);
-
-    backItem_ = learn::addInOwnMenu(*this, learn::makeBackItem(vs, 5, [this] { GoToBelajar(); }));
-    learn::armTapGate();
-
-    soundItem_ = learn::addInOwnMenu(*this, learn::makeSoundItem(vs, 5, [this] { PlaySound(); }));
-
-    auto frame = engine::Button::create("belajar/box1.png", "belajar/box1.png", "");
-    frame->setPosition(c.x, c.y + 25);
-    addChild(frame);
-    frame_ = frame.get();
-    const engine::Vec2 f = frame->getPosition();
+    const learn::ListModeParts parts = learn::addListModeParts(
+        *this, {5, "belajar/box1.png", 120},
+        {[this] { GoToBelajar(); }, [this] { PlaySound(); }, [this] { NextObject(); }, [this] { PrevObject(); },
+         [this] { Otomatis(); }, [this] { Opsi1Clicked(); }, [this] { Opsi2Clicked(); }, {}});
+    backItem_ = parts.back;
+    soundItem_ = parts.sound;
+    frame_ = parts.card;
+    right_ = parts.right;
+    left_ = parts.left;
+    autoItem_ = parts.automatic;
+    engine::Button* frame = frame_;
     const engine::Size fs = frame->getContentSize();
-
-    // Each side: a turning ring under its arrow, both stepping the card.
-    right_ = learn::addArrowSide(*this, {f.x + fs.width / 2 + 120, f.y}, "belajar/b_right.png",
-                                 [this] { NextObject(); });
-    left_ = learn::addArrowSide(*this, {f.x - fs.width / 2 - 120, f.y}, "belajar/b_left.png",
-                                [this] { PrevObject(); });
-
-    auto automatic = learn::makeAutomaticItem([this] { Otomatis(); });
-    automatic->setPosition(c.x + automatic->getContentSize().width / 2 + 15,
-                           vs.height - automatic->getContentSize().height / 2 - 7);
-    autoItem_ = learn::addInOwnMenu(*this, automatic);
-
-    auto modes = learn::makeListModeMenu(vs, [this] { Opsi1Clicked(); }, [this] { Opsi2Clicked(); });
 
     letterRest_ = engine::Vec2{fs.width / 2, fs.height / 2 + 40};
     auto letter = engine::Sprite::create(tables::letterPicture(1));
@@ -72,8 +51,6 @@ bool Belajar1::init() {
     name->setPosition(fs.width / 2, 44);
     frame->addChild(name);
     name_ = name.get();
-
-    addChild(modes);
 
     // The first letter greets the child.
     runAction(engine::Sequence::create(engine::DelayTime::create(0.3f), engine::CallFunc::create([this] {
@@ -89,8 +66,7 @@ void Belajar1::showLetter() {
 
 void Belajar1::step(engine::MenuItemImage* arrow, int index) {
     tapFeedback();
-    arrow->stopAllActions();
-    arrow->runAction(squeeze());
+    learn::pressAgain(*arrow);
     index_ = index;
     showLetter();
     // Reset before the hop, so that a fast series of taps never drifts the letter.
@@ -112,8 +88,7 @@ void Belajar1::PrevObject() {
 void Belajar1::PlaySound() {
     tapFeedback();
     learn::playSound(tables::letterSound(index_ + 1));
-    soundItem_->stopAllActions();
-    soundItem_->runAction(squeeze());
+    learn::pressAgain(*soundItem_);
 }
 
 void Belajar1::Otomatis() {

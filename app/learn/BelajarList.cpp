@@ -32,44 +32,21 @@ constexpr float kCardTapChain = 0.3f + 2 * kChainGap;
 bool BelajarList::init() {
     if (!Layer::init()) return false;
     if (table_.silenceMusic) MyAudioManager::getInstance()->setBgmVolume(0.0f);
-    const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
-    const engine::Vec2 c{vs.width / 2, vs.height / 2};
-    engine::log("visible: %i", static_cast<int>((vs.width - 1280) / 2));
-    setKeyboardEnabled(true);
-
     auto keeper = engine::Node::create();
     addChild(keeper);
     keeper_ = keeper.get();
 
-    auto bg = engine::Sprite::create("menu/bg.png");
-    bg->setPosition(c);
-    addChild(bg);
-
-    backItem_ = learn::addInOwnMenu(*this, learn::makeBackItem(vs, 7, [this] { GoToBelajar(); }));
-    learn::armTapGate();
-
-    soundItem_ = learn::addInOwnMenu(*this, learn::makeSoundItem(vs, 7, [this] { PlaySound(); }));
-
-    auto frame = engine::Button::create("belajar/box2.png", "belajar/box2.png", "");
-    frame->setPosition(c.x, c.y + 25);
-    frame->addClickEventListener([this](engine::Node*) { callbackBox(); });
-    addChild(frame);
-    frame_ = frame.get();
-    const engine::Vec2 f = frame->getPosition();
-    const float fw = frame->getContentSize().width;
-
-    right_ = learn::addArrowSide(*this, {f.x + fw / 2 + 110, f.y}, "belajar/b_right.png",
-                                 [this] { NextObject(); });
-    left_ = learn::addArrowSide(*this, {f.x - fw / 2 - 110, f.y}, "belajar/b_left.png",
-                                [this] { PrevObject(); });
-
-    auto automatic = learn::makeAutomaticItem([this] { Otomatis(); });
-    automatic->setPosition(c.x + automatic->getContentSize().width / 2 + 15,
-                           vs.height - automatic->getContentSize().height / 2 - 7);
-    autoItem_ = learn::addInOwnMenu(*this, automatic);
-
-    auto modes = learn::makeListModeMenu(vs, [this] { Opsi1Clicked(); }, [this] { Opsi2Clicked(); });
-    addChild(modes);
+    const learn::ListModeParts parts = learn::addListModeParts(
+        *this, {7, "belajar/box2.png", 110},
+        {[this] { GoToBelajar(); }, [this] { PlaySound(); }, [this] { NextObject(); }, [this] { PrevObject(); },
+         [this] { Otomatis(); }, [this] { Opsi1Clicked(); }, [this] { Opsi2Clicked(); }, [this] { callbackBox(); }});
+    backItem_ = parts.back;
+    soundItem_ = parts.sound;
+    frame_ = parts.card;
+    right_ = parts.right;
+    left_ = parts.left;
+    autoItem_ = parts.automatic;
+    engine::Button* frame = frame_;
 
     const std::string first = tables::letterPicture(1);
     for (size_t k = 0; k < 3; ++k) {
@@ -150,8 +127,7 @@ void BelajarList::showCard() {
 
 void BelajarList::stepArrow(engine::MenuItemImage* arrow) {
     tapFeedback();
-    arrow->stopAllActions();
-    arrow->runAction(squeeze());
+    learn::pressAgain(*arrow);
 }
 
 void BelajarList::NextObject() {
@@ -174,8 +150,7 @@ void BelajarList::PlaySound() {
     if (automatic_) return;
     stopAllActions();
     startChain(0.0f, Chain::Replay);
-    soundItem_->stopAllActions();
-    soundItem_->runAction(squeeze());
+    learn::pressAgain(*soundItem_);
 }
 
 void BelajarList::callbackBox() {

@@ -6,8 +6,11 @@
 #include "engine/button.h"
 #include "engine/director.h"
 #include "engine/label.h"
+#include "engine/layer.h"
+#include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/node.h"
+#include "engine/sprite.h"
 #include "engine/transition.h"
 #include "engine/types.h"
 #include "learn/Belajar.h"
@@ -169,6 +172,47 @@ std::shared_ptr<engine::Menu> makeListModeMenu(const engine::Size& vs, std::func
     auto modes = engine::Menu::create(mode1, mode2);
     modes->setPosition(engine::Vec2{0, 0});
     return modes;
+}
+
+ListModeParts addListModeParts(engine::Layer& screen, const ListModeLook& look, ListModeActions actions) {
+    ListModeParts parts;
+    const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
+    const engine::Vec2 c{vs.width / 2, vs.height / 2};
+    engine::log("visible: %i", static_cast<int>((vs.width - 1280) / 2));
+    screen.setKeyboardEnabled(true);
+
+    auto bg = engine::Sprite::create("menu/bg.png");
+    bg->setPosition(c);
+    screen.addChild(bg);
+
+    parts.back = addInOwnMenu(screen, makeBackItem(vs, look.margin, std::move(actions.back)));
+    armTapGate();
+    parts.sound = addInOwnMenu(screen, makeSoundItem(vs, look.margin, std::move(actions.sound)));
+
+    auto card = engine::Button::create(look.framePicture, look.framePicture, "");
+    card->setPosition(c.x, c.y + 25);
+    if (actions.card) card->addClickEventListener([tap = std::move(actions.card)](engine::Node*) { tap(); });
+    screen.addChild(card);
+    parts.card = card.get();
+    const engine::Vec2 f = card->getPosition();
+    const float fw = card->getContentSize().width;
+
+    // Each side: a turning ring under its arrow, both stepping the card.
+    parts.right = addArrowSide(screen, {f.x + fw / 2 + look.arrowGap, f.y}, "belajar/b_right.png", actions.next);
+    parts.left = addArrowSide(screen, {f.x - fw / 2 - look.arrowGap, f.y}, "belajar/b_left.png", actions.prev);
+
+    auto automatic = makeAutomaticItem(std::move(actions.automatic));
+    automatic->setPosition(c.x + automatic->getContentSize().width / 2 + 15,
+                           vs.height - automatic->getContentSize().height / 2 - 7);
+    parts.automatic = addInOwnMenu(screen, automatic);
+
+    screen.addChild(makeListModeMenu(vs, std::move(actions.opsi1), std::move(actions.opsi2)));
+    return parts;
+}
+
+void pressAgain(engine::Node& item) {
+    item.stopAllActions();
+    item.runAction(squeeze());
 }
 
 }  // namespace learn

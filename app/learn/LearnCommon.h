@@ -17,6 +17,7 @@
 namespace engine {
 class Button;
 class Label;
+class Layer;
 class Menu;
 class MenuItemImage;
 class Node;
@@ -100,5 +101,31 @@ void showArrows(const ArrowSide& left, const ArrowSide& right, bool shown);
 // menu at the origin; the caller adds it.
 std::shared_ptr<engine::Menu> makeListModeMenu(const engine::Size& vs, std::function<void()> opsi1,
                                                std::function<void()> opsi2);
+
+// What tells the list-mode screens' fixed parts apart.
+struct ListModeLook {
+    float margin;              // of the back and sound items from their corners
+    const char* framePicture;  // the card
+    float arrowGap;            // from the card's side to its arrow's centre
+};
+struct ListModeActions {
+    std::function<void()> back, sound, next, prev, automatic, opsi1, opsi2;
+    std::function<void()> card;  // none: the card takes no taps
+};
+struct ListModeParts {
+    engine::MenuItemImage* back = nullptr;
+    engine::MenuItemImage* sound = nullptr;
+    engine::Button* card = nullptr;  // 25 points above the centre
+    ArrowSide right;
+    ArrowSide left;
+    engine::MenuItemImage* automatic = nullptr;
+};
+// Everything of a list-mode screen but what goes on its card: the back key
+// heard, the background, the back item (the tap gate armed), the sound item,
+// the card, the two arrows, the automatic item and the mode pair, added to
+// `screen` in that order.
+ListModeParts addListModeParts(engine::Layer& screen, const ListModeLook& look, ListModeActions actions);
+// Cuts a press still running on `item` and presses it again.
+void pressAgain(engine::Node& item);
 
 }  // namespace learn
