@@ -219,24 +219,11 @@ def _doubled(img, dx, dy):
     The font's own tanwin strokes nearly touch, and the emboldening closes
     the gap, so at the small scales of the scenes fathatain and kasratain
     read as one stroke; two single strokes at a chosen spacing stay two.
+    Straight-alpha "over", the moved copy on top.
     """
-    w, h = img.size
-    rgba = img.tobytes()
-    out = bytearray(rgba)
-    for y in range(max(0, dy), min(h, h + dy)):
-        for x in range(max(0, dx), min(w, w + dx)):
-            s = 4 * ((y - dy) * w + (x - dx))
-            a = rgba[s + 3]
-            if not a:
-                continue
-            d = 4 * (y * w + x)
-            b = out[d + 3]
-            # Straight-alpha "over": the moved copy on top.
-            ao = a + b * (255 - a) // 255
-            for c in range(3):
-                out[d + c] = (rgba[s + c] * a + out[d + c] * b * (255 - a) // 255) // max(ao, 1)
-            out[d + 3] = ao
-    return Image.frombytes("RGBA", (w, h), bytes(out))
+    moved = Image.new("RGBA", img.size)
+    moved.paste(img, (dx, dy))
+    return Image.alpha_composite(img, moved)
 
 
 def _mark(job, tmp, what):

@@ -12,11 +12,13 @@ import tempfile
 import unittest
 
 from fontTools.ttLib import TTFont
+from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
 TOOL = os.path.join(ASSETS, "tools", "build_assets.py")
 sys.path.insert(0, os.path.join(ASSETS, "tools"))
+import lmart  # noqa: E402
 import lmcheck  # noqa: E402
 
 ROOT = None
@@ -124,6 +126,27 @@ class Pipeline(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         with open(rec, "rb") as a, open(os.path.join(self.out, "sound/judul.mp3"), "rb") as b:
             self.assertEqual(a.read(), b.read())
+
+
+class Doubling(unittest.TestCase):
+    def test_the_moved_copy_is_drawn_over_the_mark(self):
+        # (copy pixel, pixel under it): pale and faint ones too, where a
+        # white pair of alpha 1 once came out above 255 and stopped the build.
+        cases = [((255, 255, 255, 1), (255, 255, 255, 1)), ((255, 255, 255, 40), (20, 40, 60, 200)),
+                 ((10, 200, 30, 255), (255, 0, 0, 128)), ((0, 0, 0, 0), (200, 100, 50, 90)),
+                 ((90, 60, 30, 128), (0, 0, 0, 0))]
+        for src, dst in cases:
+            with self.subTest(copy=src, under=dst):
+                img = Image.new("RGBA", (2, 1))
+                img.putpixel((0, 0), src)
+                img.putpixel((1, 0), dst)
+                out = lmart._doubled(img, 1, 0)
+                a, b = src[3] / 255, dst[3] / 255
+                ao = a + b * (1 - a)
+                want = [(src[c] * a + dst[c] * b * (1 - a)) / ao for c in range(3)] + [ao * 255]
+                got = out.getpixel((1, 0))
+                self.assertTrue(all(abs(g - w) <= 1 for g, w in zip(got, want)), (got, want))
+                self.assertEqual(out.getpixel((0, 0)), src)
 
 
 class TreeCheck(unittest.TestCase):
