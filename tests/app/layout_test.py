@@ -3,9 +3,10 @@
 the three played games) on a 5:3, a wide and a 4:3 screen, with the runner's
 real SDL_ttf text sizes, looked at through scene dumps:
 
-- every label fits, with a margin, inside the picture it belongs to: the
-  nearest ancestor that shows a picture, else the picture it is drawn on (the
-  last one drawn before it under its centre, a full-screen background aside);
+- every label, with a margin around its box, lies on the opaque part of the
+  picture it belongs to (rounded ends count by their shape): the nearest
+  ancestor that shows a picture, else the picture it is drawn on (the last one
+  drawn before it under its centre, a full-screen background aside);
 - no panel ("panel*.png") overlaps a top box of the games ("box-top.png").
 
 Pictures count by their opaque part (alpha of at least one half), not by their
@@ -29,7 +30,7 @@ SCREENS = ["1280x768", "2340x1080", "2048x1536"]
 # Tours that tap by name and picture only run on every screen; the games tour taps design points.
 TOURS = [("learn_tour.txt", SCREENS), ("mark_games_tour.txt", SCREENS), ("games_tour.script", SCREENS[:1])]
 GAMES = ["drag", "fish", "wheel"]
-# Room a label keeps from the edge of its picture's opaque part, in points (past the outline); a
+# Room a label keeps from the edge of its picture's opaque part, in points (the outline included); a
 # label's box holds the font's ascent and descent, so it needs less room above and below.
 SIDE_MARGIN = 8
 END_MARGIN = 4
@@ -37,20 +38,18 @@ TOP_BOX = "gameplay/box-top.png"
 
 
 class Pictures:
-    """Opaque bounds of the resource tree's pictures, as fractions of their size."""
+    """The opaque part of the resource tree's pictures: a mask and its bounds."""
 
     def __init__(self, resources):
         self.resources = resources
         self.cache = {}
 
-    def opaque(self, path):
+    def mask(self, path):
+        """(size, pixel access of the 0/255 mask, bounding box or None)."""
         if path not in self.cache:
             with Image.open(os.path.join(self.resources, path)) as im:
                 alpha = im.convert("RGBA").getchannel("A").point(lambda a: 255 if a >= 128 else 0)
-                w, h = im.size
-                box = alpha.getbbox()
-            # Fractions, top-down image rows turned into bottom-up scene coordinates.
-            self.cache[path] = None if box is None else (box[0] / w, 1 - box[3] / h, box[2] / w, 1 - box[1] / h)
+            self.cache[path] = (alpha.size, alpha.load(), alpha.getbbox())
         return self.cache[path]
 
 
@@ -59,16 +58,49 @@ def rect(node):
     return x, y, x + w, y + h
 
 
+def to_picture(node, size, x, y):
+    """Pixel of the node's picture under the world point (x, y); rows run top-down."""
+    x0, y0, x1, y1 = rect(node)
+    fx, fy = (x - x0) / (x1 - x0), (y - y0) / (y1 - y0)
+    if node["scaleX"] < 0:
+        fx = 1 - fx
+    if node["scaleY"] < 0:
+        fy = 1 - fy
+    return int(fx * size[0]), int((1 - fy) * size[1])
+
+
 def opaque_rect(node, pictures):
-    """World rectangle of the node's opaque part, or None when it has none."""
-    f = pictures.opaque(node["picture"])
-    if f is None:
+    """World rectangle around the node's opaque part, or None when it has none."""
+    size, _, box = pictures.mask(node["picture"])
+    if box is None:
         return None
     x0, y0, x1, y1 = rect(node)
     w, h = x1 - x0, y1 - y0
-    fx0, fx1 = (1 - f[2], 1 - f[0]) if node["scaleX"] < 0 else (f[0], f[2])
-    fy0, fy1 = (1 - f[3], 1 - f[1]) if node["scaleY"] < 0 else (f[1], f[3])
+    fx0, fx1 = box[0] / size[0], box[2] / size[0]
+    fy0, fy1 = 1 - box[3] / size[1], 1 - box[1] / size[1]
+    if node["scaleX"] < 0:
+        fx0, fx1 = 1 - fx1, 1 - fx0
+    if node["scaleY"] < 0:
+        fy0, fy1 = 1 - fy1, 1 - fy0
     return x0 + fx0 * w, y0 + fy0 * h, x0 + fx1 * w, y0 + fy1 * h
+
+
+def sides_outside(node, pictures, r):
+    """Sides of the world rectangle r that leave the node's opaque part, sampled every 2 points
+    (a rounded end takes less than its bounding box)."""
+    size, pixels, _ = pictures.mask(node["picture"])
+
+    def opaque(x, y):
+        px, py = to_picture(node, size, x, y)
+        return 0 <= px < size[0] and 0 <= py < size[1] and pixels[px, py] > 0
+
+    def along(ax, ay, bx, by):
+        n = max(1, int(max(abs(bx - ax), abs(by - ay)) / 2))
+        return all(opaque(ax + (bx - ax) * i / n, ay + (by - ay) * i / n) for i in range(n + 1))
+
+    x0, y0, x1, y1 = r
+    edges = {"left": (x0, y0, x0, y1), "right": (x1, y0, x1, y1), "bottom": (x0, y0, x1, y0), "top": (x0, y1, x1, y1)}
+    return [side for side, e in sorted(edges.items()) if not along(*e)]
 
 
 def shown_nodes(tree):
@@ -117,11 +149,10 @@ def check_tree(tree, pictures):
                 plate, where = under[-1]
             if where is None:
                 continue
-            out = {"left": where[0] + SIDE_MARGIN - label[0], "right": label[2] - (where[2] - SIDE_MARGIN),
-                   "bottom": where[1] + END_MARGIN - label[1], "top": label[3] - (where[3] - END_MARGIN)}
-            sides = ["%s %.0f" % (side, d) for side, d in sorted(out.items()) if d > 0]
+            grown = (label[0] - SIDE_MARGIN, label[1] - END_MARGIN, label[2] + SIDE_MARGIN, label[3] + END_MARGIN)
+            sides = sides_outside(plate, pictures, grown)
             if sides:
-                faults.append("label %r (%.0f x %.0f) leaves the margin of %s (%.0f x %.0f): %s" % (
+                faults.append("label %r (%.0f x %.0f) with its margins leaves %s (opaque %.0f x %.0f) at the %s" % (
                     node["text"], label[2] - label[0], label[3] - label[1], plate["picture"],
                     where[2] - where[0], where[3] - where[1], ", ".join(sides)))
         elif node["picture"]:

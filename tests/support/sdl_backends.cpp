@@ -1,6 +1,7 @@
 #include "support/sdl_backends.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -67,36 +68,57 @@ void useSdlBackends(engine::EngineConfig& config) {
     config.renderer = std::move(renderer);
 }
 
-engine::Rect opaquePart(const std::string& picture) {
+OpaqueMask::OpaqueMask(const std::string& picture) {
     SDL_Surface* loaded = IMG_Load((std::string(LM_TEST_RESOURCES) + "/" + picture).c_str());
-    if (!loaded) return {};
+    if (!loaded) return;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
-    if (!s) return {};
-    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
-    for (int y = 0; y < s->h; ++y) {
+    if (!s) return;
+    w_ = s->w;
+    h_ = s->h;
+    alpha_.resize(static_cast<size_t>(w_) * static_cast<size_t>(h_));
+    for (int y = 0; y < h_; ++y) {
         const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
-        for (int x = 0; x < s->w; ++x) {
-            if (row[4 * x + 3] < 128) continue;
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-        }
+        for (int x = 0; x < w_; ++x)
+            alpha_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)] = row[4 * x + 3] >= 128;
     }
-    const float w = static_cast<float>(s->w), h = static_cast<float>(s->h);
     SDL_FreeSurface(s);
-    if (x1 < 0) return {};
-    // Rows run top-down in the picture, up in the scene.
-    return {x0 / w, (h - 1 - y1) / h, (x1 + 1 - x0) / w, (y1 + 1 - y0) / h};
 }
 
 #else
 
+OpaqueMask::OpaqueMask(const std::string&) {}
+
+#endif
+
+bool OpaqueMask::covers(float fx, float fy) const {
+    const float px = std::floor(fx * static_cast<float>(w_)), py = std::floor((1.f - fy) * static_cast<float>(h_));
+    if (px < 0.f || py < 0.f || px >= static_cast<float>(w_) || py >= static_cast<float>(h_)) return false;
+    return alpha_[static_cast<size_t>(py) * static_cast<size_t>(w_) + static_cast<size_t>(px)] != 0;
+}
+
+bool OpaqueMask::holds(const engine::Rect& drawn, const engine::Rect& r) const {
+    if (empty() || drawn.size.width <= 0.f || drawn.size.height <= 0.f) return false;
+    const auto at = [&](float x, float y) {
+        return covers((x - drawn.minX()) / drawn.size.width, (y - drawn.minY()) / drawn.size.height);
+    };
+    const auto along = [&](float ax, float ay, float bx, float by) {
+        const int n = std::max(1, static_cast<int>(std::max(std::fabs(bx - ax), std::fabs(by - ay)) / 2.f));
+        for (int i = 0; i <= n; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(n);
+            if (!at(ax + (bx - ax) * t, ay + (by - ay) * t)) return false;
+        }
+        return true;
+    };
+    return along(r.minX(), r.minY(), r.minX(), r.maxY()) && along(r.maxX(), r.minY(), r.maxX(), r.maxY()) &&
+           along(r.minX(), r.minY(), r.maxX(), r.minY()) && along(r.minX(), r.maxY(), r.maxX(), r.maxY());
+}
+
+#if !LM_TEST_HAVE_SDL
+
 SdlVideo::SdlVideo() = default;
 SdlVideo::~SdlVideo() = default;
 void useSdlBackends(engine::EngineConfig&) {}
-engine::Rect opaquePart(const std::string&) { return {}; }
 
 #endif
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/types.h"
@@ -40,8 +42,21 @@ private:
 void useSdlBackends(engine::EngineConfig& config);
 
 // The opaque part (alpha of at least one half) of a picture of the built
-// resource tree, as fractions of its width and height from its bottom-left
-// corner; an empty rectangle when it cannot be read or is all transparent.
-engine::Rect opaquePart(const std::string& picture);
+// resource tree; empty when the picture cannot be read.
+class OpaqueMask {
+public:
+    explicit OpaqueMask(const std::string& picture);
+    bool empty() const { return alpha_.empty(); }
+    // Whether the point at fractions (fx, fy) of the width and height from the
+    // bottom-left corner is opaque; false outside the picture.
+    bool covers(float fx, float fy) const;
+    // Whether every point of the sides of `r` (world points, sampled every 2)
+    // is opaque, the picture being drawn over the world rectangle `drawn`.
+    bool holds(const engine::Rect& drawn, const engine::Rect& r) const;
+
+private:
+    int w_ = 0, h_ = 0;
+    std::vector<uint8_t> alpha_;  // rows top-down, 1 = opaque
+};
 
 }  // namespace test

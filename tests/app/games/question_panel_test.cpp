@@ -1,7 +1,8 @@
 // Every question the two mark quizzes can ask, drawn by the game itself and
-// measured with the real SDL_ttf text, fits inside the question panel with
-// the margins the tours' layout check keeps. The panel is centred on every
-// screen at the same size in points, so the design screen stands for all.
+// measured with the real SDL_ttf text, lies on the question panel's opaque
+// part (its rounded ends by their shape) with the margins the tours' layout
+// check keeps. The panel is centred on every screen at the same size in
+// points, so the design screen stands for all.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -20,7 +21,7 @@
 
 namespace {
 
-// Room a label keeps from the edge of the panel's opaque part, in points; a
+// Room a label keeps from the edge of the panel's opaque part (its outline included), in points; a
 // label's box holds the font's ascent and descent, so it needs less room above and below.
 constexpr float kSideMargin = 8.f;
 constexpr float kEndMargin = 4.f;
@@ -33,8 +34,8 @@ struct Game {
 TEST(QuestionPanel, EveryQuestionOfBothMarkQuizzesFitsInsideThePanel) {
     test::SdlVideo video;
     ASSERT_TRUE(video.ok());
-    const engine::Rect part = test::opaquePart("gameplay/panelSoal.png");
-    ASSERT_GT(part.size.width, 0.f);
+    const test::OpaqueMask mask("gameplay/panelSoal.png");
+    ASSERT_FALSE(mask.empty());
     for (const Game& game : {Game{"Play2", &Play2::createScene}, Game{"Play3", &Play3::createScene}}) {
         SCOPED_TRACE(game.name);
         MyAudioManager::resetForTesting();
@@ -48,11 +49,7 @@ TEST(QuestionPanel, EveryQuestionOfBothMarkQuizzesFitsInsideThePanel) {
         engine::Node* panel = h.findImage("gameplay/panelSoal.png");
         engine::Label* question = gametest::labelIn(panel);
         ASSERT_NE(question, nullptr);
-        const engine::Rect box = panel->getWorldBoundingBox();
-        const float left = box.origin.x + part.origin.x * box.size.width + kSideMargin;
-        const float right = box.origin.x + part.maxX() * box.size.width - kSideMargin;
-        const float bottom = box.origin.y + part.origin.y * box.size.height + kEndMargin;
-        const float top = box.origin.y + part.maxY() * box.size.height - kEndMargin;
+        const engine::Rect drawn = panel->getWorldBoundingBox();
 
         // Each letter on its own, until the game has asked it with all three marks.
         std::map<std::string, engine::Rect> asked;
@@ -70,13 +67,16 @@ TEST(QuestionPanel, EveryQuestionOfBothMarkQuizzesFitsInsideThePanel) {
         std::string list;
         for (const auto& [text, r] : asked) {
             ASSERT_GT(r.size.width, 0.f) << text;
-            if (r.origin.x >= left && r.maxX() <= right && r.origin.y >= bottom && r.maxY() <= top) continue;
+            const engine::Rect grown{r.minX() - kSideMargin, r.minY() - kEndMargin, r.size.width + 2 * kSideMargin,
+                                     r.size.height + 2 * kEndMargin};
+            if (mask.holds(drawn, grown)) continue;
             ++outside;
             list += "\n  " + text + ": " + std::to_string(static_cast<int>(r.size.width)) + " x " +
                     std::to_string(static_cast<int>(r.size.height));
         }
-        EXPECT_EQ(outside, 0) << "of " << asked.size() << " questions, room " << static_cast<int>(right - left)
-                              << " x " << static_cast<int>(top - bottom) << " points:" << list;
+        EXPECT_EQ(outside, 0) << "of " << asked.size() << " questions on a panel of "
+                              << static_cast<int>(drawn.size.width) << " x " << static_cast<int>(drawn.size.height)
+                              << " points:" << list;
     }
 }
 
