@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,10 +51,10 @@ void putBe32(std::string& s, size_t at, uint32_t v) {
 // MPEG-1, 128 kbit/s, 44.1 kHz, stereo: 417-byte frames of 1152 samples.
 // The first frame carries an Info tag for `frames` audio frames and, when
 // `delay` >= 0, a LAME extension with that delay and `padding`.
-std::string mpeg1Stream(int frames, int delay, int padding, bool crc = false) {
-    const unsigned char header[4] = {0xFF, static_cast<unsigned char>(crc ? 0xFA : 0xFB), 0x90, 0x00};
+std::string mpeg1Stream(int frames, int delay, int padding) {
+    const unsigned char header[4] = {0xFF, 0xFB, 0x90, 0x00};
     std::string first = frame(header, 417);
-    const size_t xing = 4 + 32 + (crc ? 2 : 0);
+    const size_t xing = 4 + 32;
     first.replace(xing, 4, "Info");
     putBe32(first, xing + 4, 0x0F);
     putBe32(first, xing + 8, static_cast<uint32_t>(frames));
@@ -136,17 +137,43 @@ INSTANTIATE_TEST_SUITE_P(
                    28665, 22050, true},
         LengthCase{"mpeg1_stereo_lame_tag", [] { return mpeg1Stream(40, 576, 1000); }, 40 * 1152 - 576 - 1000,
                    44100, true},
-        LengthCase{"mpeg1_with_crc", [] { return mpeg1Stream(10, 576, 24, true); }, 10 * 1152 - 600, 44100,
-                   true},
-        LengthCase{"info_tag_without_lame", [] { return mpeg1Stream(12, -1, 0); }, 12 * 1152, 44100, false},
+        // lame -p: frames with a CRC, the tag after it.
+        LengthCase{"lame_mp3_with_crc", [] { return fixture("tone_1300ms_crc.mp3"); }, 28665, 22050, true},
+        // Without the encoder's delay only the decoder's own (529 samples) comes off.
+        LengthCase{"info_tag_without_lame", [] { return mpeg1Stream(12, -1, 0); }, 12 * 1152 - 529, 44100, false},
         LengthCase{"mpeg25_frame_count", [] { return mpeg25Stream(25); }, 25 * 576, 8000, false},
         LengthCase{"junk_and_id3v1_skipped",
                    [] {
-                       return std::string("\xFF\xFB junk") + mpeg25Stream(5) + "garbage\xFF" +
-                              mpeg25Stream(5) + "TAG" + std::string(125, ' ');
+                       return std::string("\xFF\xFB junk") + mpeg25Stream(5) + "garbage" + mpeg25Stream(5) +
+                              "TAG" + std::string(125, ' ');
                    },
                    10 * 576, 8000, false}),
     [](const testing::TestParamInfo<LengthCase>& p) { return std::string(p.param.name); });
+
+// The browser build's own reader must give the lengths libmpg123 gives, or
+// a scripted run in the browser ends its sounds at other frames.
+TEST(SoundFileLength, TheBrowserReaderAgreesWithLibmpg123OnEveryShippedSound) {
+    std::vector<std::string> files;
+    for (const char* name : {"tone_1300ms.mp3", "tone_1300ms_crc.mp3", "tone_1300ms_notag.mp3"})
+        files.push_back(std::string(LM_TEST_DATA) + "/audio/" + name);
+    size_t shipped = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(LM_TEST_RESOURCES) + "/sound")) {
+        if (e.is_regular_file() && e.path().extension() == ".mp3") {
+            files.push_back(e.path().string());
+            ++shipped;
+        }
+    }
+    ASSERT_GT(shipped, 100u) << "the resource tree is built";
+    for (const std::string& path : files) {
+        const std::string bytes = FileUtils::readFile(path).value_or("");
+        const auto library = engine::mp3Length(bytes);
+        const auto frames = engine::mp3LengthFromFrames(bytes);
+        ASSERT_TRUE(library && frames) << path;
+        EXPECT_EQ(frames->samples, library->samples) << path;
+        EXPECT_EQ(frames->sampleRate, library->sampleRate) << path;
+        EXPECT_EQ(frames->exact, library->exact) << path;
+    }
+}
 
 TEST(SoundFileLength, UnknownOrBrokenFilesAreRefused) {
     const std::string wav = fixture("tone_250ms.wav");

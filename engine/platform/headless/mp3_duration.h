@@ -1,6 +1,9 @@
-// Playing time of sound files without decoding them: MPEG-1/2/2.5 Layer III
-// (frame headers, with the Xing/Info + LAME tag for the exact gapless length)
-// and RIFF WAV. Used by the virtual audio backend to end sounds on time.
+// Playing time of sound files without decoding them: MP3 (every frame
+// counted; with a LAME tag the exact gapless length, the encoder's delay and
+// padding taken off) and RIFF WAV from its header. Used by the virtual audio
+// backend to end sounds on time, and by the SDL backend to choose between
+// streaming and decoding. MP3 is read by libmpg123; the browser build, whose
+// library stack has none, reads the frame headers itself.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +15,16 @@ namespace engine {
 struct SoundLength {
     int64_t samples = 0;  // per channel
     int sampleRate = 0;
-    bool exact = false;  // from a LAME tag or a WAV header, not a frame count
+    bool exact = false;  // gapless, from a LAME tag or a WAV header; else the frames' full length
     double seconds() const { return sampleRate > 0 ? static_cast<double>(samples) / sampleRate : 0.0; }
 };
 
-// Layer III stream, ID3v2 tags skipped. Nullopt when no frame is found.
+// MPEG audio stream, tags skipped. Nullopt when no frame is found.
 std::optional<SoundLength> mp3Length(const std::string& bytes);
+// The browser build's mp3Length: Layer III frame headers and the Xing/Info +
+// LAME tag. Without a LAME tag it counts whole frames, where libmpg123 also
+// takes off its decoder's delay of 529 samples when there is an Info tag.
+std::optional<SoundLength> mp3LengthFromFrames(const std::string& bytes);
 // RIFF WAVE with a "fmt " and a "data" chunk. Nullopt when malformed.
 std::optional<SoundLength> wavLength(const std::string& bytes);
 // Either of the above, chosen by the content. Nullopt for anything else.
