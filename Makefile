@@ -76,6 +76,7 @@ bench-web: deps
 contact-sheet: build
 	$(need-python)
 	$(PYTHON) assets/tools/contact_sheet.py build/resources build/contact-sheet.png
+	$(PYTHON) tests/assets/mark_sheet.py build/resources build/mark-sheets
 
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
