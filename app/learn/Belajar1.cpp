@@ -126,8 +126,7 @@ void Belajar1::GoToBelajar() {
 void Belajar1::Opsi1Clicked() {}
 
 void Belajar1::Opsi2Clicked() {
-    MyAudioManager::getInstance()->stopAllSfx();
-    engine::Director::getInstance()->replaceScene(Belajar2::createScene());
+    learn::switchMode(&Belajar2::createScene);
 }
 
 void Belajar1::onKeyReleased(engine::KeyCode code) {

@@ -140,8 +140,7 @@ void BelajarGrid::GoToBelajar() {
 }
 
 void BelajarGrid::Opsi1Clicked() {
-    MyAudioManager::getInstance()->stopAllSfx();
-    engine::Director::getInstance()->replaceScene(look_.listMode());
+    learn::switchMode(look_.listMode);
 }
 
 void BelajarGrid::Opsi2Clicked() {}

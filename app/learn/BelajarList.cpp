@@ -211,8 +211,7 @@ void BelajarList::GoToBelajar() {
 void BelajarList::Opsi1Clicked() {}
 
 void BelajarList::Opsi2Clicked() {
-    MyAudioManager::getInstance()->stopAllSfx();
-    engine::Director::getInstance()->replaceScene(table_.boxMode());
+    learn::switchMode(table_.boxMode);
 }
 
 void BelajarList::onKeyReleased(engine::KeyCode code) {

@@ -210,6 +210,11 @@ ListModeParts addListModeParts(engine::Layer& screen, const ListModeLook& look, 
     return parts;
 }
 
+void switchMode(std::shared_ptr<engine::Scene> (*otherMode)()) {
+    MyAudioManager::getInstance()->stopAllSfx();
+    engine::Director::getInstance()->replaceScene(otherMode());
+}
+
 void pressAgain(engine::Node& item) {
     item.stopAllActions();
     item.runAction(squeeze());

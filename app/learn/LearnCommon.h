@@ -21,6 +21,7 @@ class Layer;
 class Menu;
 class MenuItemImage;
 class Node;
+class Scene;
 }  // namespace engine
 
 namespace learn {
@@ -125,6 +126,8 @@ struct ListModeParts {
 // the card, the two arrows, the automatic item and the mode pair, added to
 // `screen` in that order.
 ListModeParts addListModeParts(engine::Layer& screen, const ListModeLook& look, ListModeActions actions);
+// The module's other mode opens at once, every effect cut off.
+void switchMode(std::shared_ptr<engine::Scene> (*otherMode)());
 // Cuts a press still running on `item` and presses it again.
 void pressAgain(engine::Node& item);
 

@@ -9,6 +9,8 @@
 #include "settings/SettingsCommon.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
+#include "shell/Feedback.h"
+#include "shell/SceneLeave.h"
 #include "shell/_Helper.h"
 
 using namespace engine;
@@ -26,10 +28,6 @@ const std::array<std::pair<const char*, const char*>, 5> Info::kCredits = {{
 namespace {
 
 constexpr Color4B kCreditColour{128, 57, 39, 255};
-
-void press(Button* button) {
-    button->runAction(Sequence::create(ScaleTo::create(0.1f, 0.8f), ScaleTo::create(0.1f, 1.0f)));
-}
 
 }  // namespace
 
@@ -90,7 +88,7 @@ void Info::leave(Button* pressed) {
     settings::playTouch();
     const float h = panel_->getContentSize().height;
     panel_->runAction(EaseBackIn::create(MoveTo::create(1.0f, {visibleSize_.width * 0.5f, -h})));
-    if (pressed) press(pressed);
+    pressAnimation(pressed);
     runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([] {
                                    Director::getInstance()->replaceScene(Setting::createScene());
                                })));
@@ -101,7 +99,5 @@ void Info::backClick() { leave(_Helper::KLIKBUTTON == 1 ? back_ : nullptr); }
 void Info::closeClick() { leave(close_); }
 
 void Info::onKeyReleased(KeyCode code) {
-    if (code != KeyCode::Back) return;
-    _Helper::KLIKBUTTON = 0;
-    backClick();
+    onBackKey(code, [this] { backClick(); });
 }

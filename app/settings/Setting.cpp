@@ -12,6 +12,7 @@
 #include "shell/AdmobHelper.h"
 #include "shell/AppConfig.h"
 #include "shell/MainMenu.h"
+#include "shell/Feedback.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
@@ -135,7 +136,7 @@ void Setting::facebookCallBack() {
 
 void Setting::goToCredit() {
     settings::playTouch();
-    credits_->runAction(Sequence::create(ScaleTo::create(0.1f, 0.8f), ScaleTo::create(0.1f, 1.0f)));
+    pressAnimation(credits_);
     runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([] {
                                    Director::getInstance()->replaceScene(
                                        TransitionFade::create(1.0f, Info::createScene()));

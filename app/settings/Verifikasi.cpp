@@ -13,6 +13,8 @@
 #include "shell/MainMenu.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
+#include "shell/Feedback.h"
+#include "shell/SceneLeave.h"
 #include "shell/_Helper.h"
 
 using namespace engine;
@@ -133,13 +135,10 @@ void Verifikasi::open() {
 
 void Verifikasi::backClick() {
     settings::playTouch();
-    if (_Helper::KLIKBUTTON == 1)
-        back_->runAction(Sequence::create(ScaleTo::create(0.1f, 0.8f), ScaleTo::create(0.1f, 1.0f)));
+    if (_Helper::KLIKBUTTON == 1) pressAnimation(back_);
     Director::getInstance()->replaceScene(TransitionFade::create(1.0f, MainMenu::createScene()));
 }
 
 void Verifikasi::onKeyReleased(KeyCode code) {
-    if (code != KeyCode::Back) return;
-    _Helper::KLIKBUTTON = 0;
-    backClick();
+    onBackKey(code, [this] { backClick(); });
 }
