@@ -132,8 +132,7 @@ bool MarkQuiz::init() {
         MenuItemImage::create("stage/b_back.png", "stage/b_back.png", [this](Node*) { backCallBack(); });
     back->setPosition(back->getContentSize().width / 2 + 5, H - back->getContentSize().height / 2 - 5);
     backItem_ = back.get();
-    _Helper::KLIKBUTTON = 1;
-    _Helper::ISSEKALI = true;
+    armTapGate();
     auto sound = MenuItemImage::create("gameplay/b_sound.png", "gameplay/b_sound.png",
                                        [this](Node*) { playSoundSoal(); });
     sound->setPosition(W - sound->getContentSize().width / 2 - 5, H - sound->getContentSize().height / 2 - 5);

@@ -63,8 +63,7 @@ bool Play1::init() {
     auto back = makeCornerButton("stage/b_back.png", Corner::TopLeft, [this] { backClickCallBack(); });
     addChild(back);
     backButton_ = back.get();
-    _Helper::KLIKBUTTON = 1;
-    _Helper::ISSEKALI = true;
+    armTapGate();
 
     auto sound = makeCornerButton("gameplay/b_sound.png", Corner::TopRight, [this] { soundCallBack(); });
     addChild(sound);

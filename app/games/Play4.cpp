@@ -240,8 +240,7 @@ bool Play4::init() {
     back->addClickEventListener([this](Node*) { backCallBack(); });
     addChild(back);
     backButton_ = back.get();
-    _Helper::KLIKBUTTON = 1;
-    _Helper::ISSEKALI = true;
+    armTapGate();
 
     auto sound = Button::create("gameplay/b_sound.png", "gameplay/b_sound.png", "gameplay/b_sound.png");
     const Size ss = sound->getContentSize();

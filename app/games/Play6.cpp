@@ -48,8 +48,7 @@ bool Play6::init() {
     back->setName("b_back");
     addChild(back, 1);
     backButton_ = back.get();
-    _Helper::KLIKBUTTON = 1;
-    _Helper::ISSEKALI = true;
+    armTapGate();
 
     auto stand = Sprite::create("gameplay/bianglala1.png");
     slideIn(*stand, {W / 2, -309}, {W / 2, H / 2 - 39});

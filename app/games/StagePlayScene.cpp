@@ -100,8 +100,7 @@ bool StagePlayScene::init() {
     menu->setPosition(0, 0);
     addChild(menu, 1);
 
-    _Helper::KLIKBUTTON = 1;
-    _Helper::ISSEKALI = true;
+    armTapGate();
     return true;
 }
 

@@ -82,8 +82,7 @@ bool Belajar::init() {
     menu->setPosition(engine::Vec2{0, 0});
     addChild(menu, 1);
 
-    _Helper::KLIKBUTTON = 1;
-    _Helper::ISSEKALI = true;
+    armTapGate();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
+#include "shell/SceneLeave.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool Belajar2::init() {
 
     auto back = learn::makeBackItem(vs, 7, [this] { GoToBelajar(); });
     backItem_ = back.get();
-    learn::armTapGate();
+    armTapGate();
 
     auto mode1 = engine::MenuItemImage::create("belajar/1b.png", "belajar/1a.png",
                                                [this](engine::Node*) { Opsi1Clicked(); });

@@ -8,6 +8,7 @@
 #include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
+#include "shell/SceneLeave.h"
 #include "shell/_Helper.h"
 
 namespace {
@@ -61,7 +62,7 @@ bool BelajarBox::init() {
     auto back = learn::makeBackItem(vs, 5, [this] { GoToBelajar(); });
     const engine::Size bs = back->getContentSize();
     backItem_ = back.get();
-    learn::armTapGate();
+    armTapGate();
 
     auto mode1 = engine::MenuItemImage::create("belajar/1b.png", "belajar/1a.png",
                                                [this](engine::Node*) { Opsi1Clicked(); });

@@ -116,11 +116,6 @@ std::shared_ptr<engine::MenuItemImage> makeSoundItem(const engine::Size& vs, flo
     return sound;
 }
 
-void armTapGate() {
-    _Helper::KLIKBUTTON = 1;
-    _Helper::ISSEKALI = true;
-}
-
 void leaveForBelajar(engine::MenuItemImage& backItem, engine::Node& screen) {
     if (!leaveByBack(screen, &backItem, 0.3f, [] {
             engine::Director::getInstance()->replaceScene(

@@ -77,8 +77,6 @@ std::shared_ptr<engine::MenuItemImage> makeBackItem(const engine::Size& vs, floa
 // The sound item in the top-right corner, `margin` points from both edges.
 std::shared_ptr<engine::MenuItemImage> makeSoundItem(const engine::Size& vs, float margin,
                                                      std::function<void()> handler);
-// A new scene accepts its first tap, and back comes from the button unless the key says so.
-void armTapGate();
 // The guarded return of every card scene: everything `screen` had going
 // stops (chains, automatic steps), then the tap sound, theme back to 0.3, the
 // back item's pulse when it was the button, and after 0.3 s the fade to the

@@ -35,6 +35,11 @@ void leaveAfter(engine::Node& screen, float wait, std::function<void()> replace,
     screen.addChild(std::move(keeper));
 }
 
+void armTapGate() {
+    _Helper::KLIKBUTTON = 1;
+    _Helper::ISSEKALI = true;
+}
+
 bool leaveByBack(engine::Node& screen, engine::Node* backButton, float wait, std::function<void()> replace) {
     if (!_Helper::ISSEKALI) return false;
     _Helper::ISSEKALI = false;

@@ -22,6 +22,9 @@ enum class InputWhileLeaving {
 void leaveAfter(engine::Node& screen, float wait, std::function<void()> replace,
                 InputWhileLeaving input = InputWhileLeaving::Off);
 
+// A new screen accepts its first tap, and a back comes from the button unless the key says so.
+void armTapGate();
+
 // The back of a screen, through the one-tap gate: false when the gate is
 // already closed. Otherwise it closes the gate, leaves as `leaveAfter` does,
 // plays the tap sound and pulses `backButton` when the back came from it
