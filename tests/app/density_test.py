@@ -6,11 +6,11 @@ enlarged picture from its denser variant.
 
   density_test.py APP RESOURCES TOUR...
 """
-import json
 import os
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tour_dumps import tour_dumps  # noqa: E402
 
 SCREENS = ["2340x1080", "2048x1536"]
 PICTURES = ("gameplay/hijaiyah/", "belajar/harakat/", "gameplay/harakat/")
@@ -36,24 +36,13 @@ def main():
     for screen in SCREENS:
         width = int(screen.split("x")[0])
         for tour in tours:
-            with tempfile.TemporaryDirectory() as work:
-                with open(tour, encoding="utf-8") as f:
-                    script = "".join("dump %s.json\n" % line.split()[1][:-4] if line.startswith("shot ") else line
-                                     for line in f)
-                r = subprocess.run([app, "--headless", "--window-size", screen, "--seed", "7", "--resources",
-                                    resources, "--data-dir", os.path.join(work, "data"), "--script", "-"],
-                                   input=script, cwd=work, text=True, capture_output=True, timeout=600)
-                if r.returncode != 0:
-                    sys.exit("%s at %s failed (%d):\n%s" % (tour, screen, r.returncode, r.stderr[-1500:]))
-                for name in sorted(n for n in os.listdir(work) if n.endswith(".json")):
-                    with open(os.path.join(work, name), encoding="utf-8") as f:
-                        root = json.load(f)
-                    scale = width / root["box"][2]
-                    for picture, m in magnified(root, scale):
-                        seen += 1
-                        worst = max(worst, m)
-                        if m > LIMIT:
-                            failures.append("%s %s: %s drawn %.2f times" % (screen, name, picture, m))
+            for name, root in tour_dumps(app, resources, tour, screen):
+                scale = width / root["box"][2]
+                for picture, m in magnified(root, scale):
+                    seen += 1
+                    worst = max(worst, m)
+                    if m > LIMIT:
+                        failures.append("%s %s: %s drawn %.2f times" % (screen, name, picture, m))
     print("%d letter and mark pictures looked at, the most magnified %.2f times" % (seen, worst))
     if not seen:
         sys.exit("no letter or mark picture in the dumps")

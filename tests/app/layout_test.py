@@ -14,17 +14,15 @@ transparent margins and soft shadows.
 
   layout_test.py APP RESOURCES
 """
-import json
 import os
-import subprocess
 import sys
-import tempfile
 
 from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import play_games  # noqa: E402
+from tour_dumps import tour_dumps  # noqa: E402
 
 SCREENS = ["1280x768", "2340x1080", "2048x1536"]
 # Tours that tap by name and picture only run on every screen; the games tour taps design points.
@@ -173,28 +171,6 @@ def check_tree(tree, pictures):
     return faults
 
 
-def dump_script(path):
-    """The tour with a dump where it takes a screenshot."""
-    with open(path, encoding="utf-8") as f:
-        return "".join("dump %s.json\n" % line.split()[1][:-4] if line.startswith("shot ") else line for line in f)
-
-
-def tour_dumps(app, resources, tour, screen):
-    """(name, tree) of each dump of the tour on that screen."""
-    with tempfile.TemporaryDirectory() as work:
-        r = subprocess.run([app, "--headless", "--window-size", screen, "--seed", "7", "--resources", resources,
-                            "--data-dir", os.path.join(work, "data"), "--script", "-"],
-                           input=dump_script(os.path.join(HERE, "scripts", tour)), cwd=work, text=True,
-                           capture_output=True, timeout=600)
-        if r.returncode != 0:
-            sys.exit("%s at %s failed (%d):\n%s" % (tour, screen, r.returncode, r.stderr[-1500:]))
-        out = []
-        for name in sorted(n for n in os.listdir(work) if n.endswith(".json")):
-            with open(os.path.join(work, name), encoding="utf-8") as f:
-                out.append((name[:-5], json.load(f)))
-        return out
-
-
 def game_dumps(app, resources, game, screen):
     """(name, tree) of each state met while a child plays the game on that screen."""
     seen = []
@@ -207,7 +183,7 @@ def main():
     app, resources = os.path.abspath(args[0]), os.path.abspath(args[1])
     pictures = Pictures(resources)
     faults, looked = [], 0
-    runs = [(tour_dumps, tour, screen) for tour, screens in TOURS for screen in screens]
+    runs = [(tour_dumps, os.path.join(HERE, "scripts", tour), screen) for tour, screens in TOURS for screen in screens]
     runs += [(game_dumps, game, screen) for game in GAMES for screen in SCREENS]
     for source, what, screen in runs:
         for name, tree in source(app, resources, what, screen):
