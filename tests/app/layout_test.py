@@ -33,6 +33,8 @@ GAMES = ["drag", "fish", "wheel"]
 SIDE_MARGIN = 8
 END_MARGIN = 4
 TOP_BOX = "gameplay/box-top.png"
+# Pictures whose labels must have been measured on every screen, lest the check pass by seeing nothing.
+MUST_SEE = ["gameplay/panelSoal.png", TOP_BOX, "stage/panel_bermain.png", "gameplay/panel2.png"]
 
 
 class Pictures:
@@ -126,10 +128,11 @@ def inside(point, r):
     return r[0] <= point[0] <= r[2] and r[1] <= point[1] <= r[3]
 
 
-def check_tree(tree, pictures):
-    """Faults of one dump, as lines."""
+def check_tree(tree, pictures, looked_on=None):
+    """Faults of one dump, as lines; the pictures whose labels were measured go into looked_on."""
     screen = rect(tree)
     faults = []
+    looked_on = set() if looked_on is None else looked_on
     drawn = []  # pictured nodes so far, with their opaque rectangles
     boxes, panels = [], []
     for node, holder in shown_nodes(tree):
@@ -147,6 +150,7 @@ def check_tree(tree, pictures):
                 plate, where = under[-1]
             if where is None:
                 continue
+            looked_on.add(plate["picture"])
             grown = (label[0] - SIDE_MARGIN, label[1] - END_MARGIN, label[2] + SIDE_MARGIN, label[3] + END_MARGIN)
             sides = sides_outside(plate, pictures, grown)
             if sides:
@@ -182,16 +186,16 @@ def main():
     args = sys.argv[1:]
     app, resources = os.path.abspath(args[0]), os.path.abspath(args[1])
     pictures = Pictures(resources)
-    faults, looked = [], 0
+    faults, looked, seen = [], 0, {screen: set() for screen in SCREENS}
     runs = [(tour_dumps, os.path.join(HERE, "scripts", tour), screen) for tour, screens in TOURS for screen in screens]
     runs += [(game_dumps, game, screen) for game in GAMES for screen in SCREENS]
     for source, what, screen in runs:
         for name, tree in source(app, resources, what, screen):
             looked += 1
-            faults += ["%s %s: %s" % (screen, name, f) for f in check_tree(tree, pictures)]
+            faults += ["%s %s: %s" % (screen, name, f) for f in check_tree(tree, pictures, seen[screen])]
     print("%d screens looked at, %d faults" % (looked, len(faults)))
-    if not looked:
-        sys.exit("no dump to look at")
+    faults += ["%s: no label on %s was measured" % (screen, picture)
+               for screen in SCREENS for picture in MUST_SEE if picture not in seen[screen]]
     if faults:
         sys.exit("\n".join(faults))
 
