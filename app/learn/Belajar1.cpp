@@ -27,17 +27,11 @@ std::shared_ptr<engine::Scene> Belajar1::createScene() {
 bool Belajar1::init() {
     if (!Layer::init()) return false;
     MyAudioManager::getInstance()->setBgmVolume(0.0f);
-    const learn::ListModeParts parts = learn::addListModeParts(
+    parts_ = learn::addListModeParts(
         *this, {5, "belajar/box1.png", 120},
         {[this] { GoToBelajar(); }, [this] { PlaySound(); }, [this] { NextObject(); }, [this] { PrevObject(); },
          [this] { Otomatis(); }, [this] { Opsi1Clicked(); }, [this] { Opsi2Clicked(); }, {}});
-    backItem_ = parts.back;
-    soundItem_ = parts.sound;
-    frame_ = parts.card;
-    right_ = parts.right;
-    left_ = parts.left;
-    autoItem_ = parts.automatic;
-    engine::Button* frame = frame_;
+    engine::Button* frame = parts_.card;
     const engine::Size fs = frame->getContentSize();
 
     letterRest_ = engine::Vec2{fs.width / 2, fs.height / 2 + 40};
@@ -78,28 +72,28 @@ void Belajar1::step(engine::MenuItemImage* arrow, int index) {
 }
 
 void Belajar1::NextObject() {
-    step(right_.arrow, learn::nextIndex(index_));
+    step(parts_.right.arrow, learn::nextIndex(index_));
 }
 
 void Belajar1::PrevObject() {
-    step(left_.arrow, learn::prevIndex(index_));
+    step(parts_.left.arrow, learn::prevIndex(index_));
 }
 
 void Belajar1::PlaySound() {
     tapFeedback();
     learn::playSound(tables::letterSound(index_ + 1));
-    learn::pressAgain(*soundItem_);
+    learn::pressAgain(*parts_.sound);
 }
 
 void Belajar1::Otomatis() {
     if (!autoReady_) return;
     autoReady_ = false;
     tapFeedback();
-    autoItem_->runAction(squeeze());
+    parts_.automatic->runAction(squeeze());
 
     automatic_ = !automatic_;
-    learn::showArrows(left_, right_, !automatic_);
-    learn::setItemPictures(*autoItem_, automatic_ ? learn::kAutoOn : learn::kAutoOff);
+    learn::showArrows(parts_.left, parts_.right, !automatic_);
+    learn::setItemPictures(*parts_.automatic, automatic_ ? learn::kAutoOn : learn::kAutoOff);
     if (automatic_) {
         schedule([this](float dt) { Otomatis_time(dt); }, 2.0f, kAutoTimer);
     } else {
@@ -120,7 +114,7 @@ void Belajar1::Otomatis_time(float /*elapsed*/) {
 }
 
 void Belajar1::GoToBelajar() {
-    learn::leaveForBelajar(*backItem_, *this);
+    learn::leaveForBelajar(*parts_.back, *this);
 }
 
 void Belajar1::Opsi1Clicked() {}

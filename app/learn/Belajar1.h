@@ -42,12 +42,7 @@ private:
     bool autoReady_ = true;
     engine::Vec2 letterRest_;
 
-    engine::Button* frame_ = nullptr;
     engine::Sprite* letter_ = nullptr;
     engine::Label* name_ = nullptr;
-    learn::ArrowSide right_;
-    learn::ArrowSide left_;
-    engine::MenuItemImage* backItem_ = nullptr;
-    engine::MenuItemImage* soundItem_ = nullptr;
-    engine::MenuItemImage* autoItem_ = nullptr;
+    learn::ListModeParts parts_;  // back, sound, card, arrows, automatic
 };

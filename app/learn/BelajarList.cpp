@@ -36,17 +36,11 @@ bool BelajarList::init() {
     addChild(keeper);
     keeper_ = keeper.get();
 
-    const learn::ListModeParts parts = learn::addListModeParts(
+    parts_ = learn::addListModeParts(
         *this, {7, "belajar/box2.png", 110},
         {[this] { GoToBelajar(); }, [this] { PlaySound(); }, [this] { NextObject(); }, [this] { PrevObject(); },
          [this] { Otomatis(); }, [this] { Opsi1Clicked(); }, [this] { Opsi2Clicked(); }, [this] { callbackBox(); }});
-    backItem_ = parts.back;
-    soundItem_ = parts.sound;
-    frame_ = parts.card;
-    right_ = parts.right;
-    left_ = parts.left;
-    autoItem_ = parts.automatic;
-    engine::Button* frame = frame_;
+    engine::Button* frame = parts_.card;
 
     const std::string first = tables::letterPicture(1);
     for (size_t k = 0; k < 3; ++k) {
@@ -131,7 +125,7 @@ void BelajarList::stepArrow(engine::MenuItemImage* arrow) {
 }
 
 void BelajarList::NextObject() {
-    stepArrow(right_.arrow);
+    stepArrow(parts_.right.arrow);
     index_ = learn::nextIndex(index_);
     showCard();
     stopAllActions();
@@ -139,7 +133,7 @@ void BelajarList::NextObject() {
 }
 
 void BelajarList::PrevObject() {
-    stepArrow(left_.arrow);
+    stepArrow(parts_.left.arrow);
     index_ = learn::prevIndex(index_);
     showCard();
     stopAllActions();
@@ -150,7 +144,7 @@ void BelajarList::PlaySound() {
     if (automatic_) return;
     stopAllActions();
     startChain(0.0f, Chain::Replay);
-    learn::pressAgain(*soundItem_);
+    learn::pressAgain(*parts_.sound);
 }
 
 void BelajarList::callbackBox() {
@@ -178,11 +172,11 @@ void BelajarList::Otomatis() {
     if (busy_) return;
     busy_ = true;
     tapFeedback();
-    autoItem_->runAction(squeeze());
+    parts_.automatic->runAction(squeeze());
 
     automatic_ = !automatic_;
-    learn::showArrows(left_, right_, !automatic_);
-    learn::setItemPictures(*autoItem_, automatic_ ? learn::kAutoOn : learn::kAutoOff);
+    learn::showArrows(parts_.left, parts_.right, !automatic_);
+    learn::setItemPictures(*parts_.automatic, automatic_ ? learn::kAutoOn : learn::kAutoOff);
     // Off: the next automatic step and any running chain go. On: so does a
     // chain still running, or its syllables would mix with the replay's.
     stopAllActions();
@@ -205,7 +199,7 @@ void BelajarList::Otomatis_time() {
 }
 
 void BelajarList::GoToBelajar() {
-    learn::leaveForBelajar(*backItem_, *this);
+    learn::leaveForBelajar(*parts_.back, *this);
 }
 
 void BelajarList::Opsi1Clicked() {}

@@ -64,15 +64,10 @@ private:
     bool busy_ = false;
     std::array<learn::Syllables, 3> syllables_;
 
-    engine::Button* frame_ = nullptr;
     std::array<engine::Button*, 3> buttons_{};
     std::array<engine::Label*, 3> labels_{};
     std::array<engine::Sprite*, 3> marks_{};  // one per syllable button, its child
-    learn::ArrowSide right_;
-    learn::ArrowSide left_;
-    engine::MenuItemImage* backItem_ = nullptr;
-    engine::MenuItemImage* soundItem_ = nullptr;
-    engine::MenuItemImage* autoItem_ = nullptr;
+    learn::ListModeParts parts_;  // back, sound, card, arrows, automatic
     // Runs what cancelling the layer's actions must not reach: the end of the
     // busy lock and a started return to the learning menu.
     engine::Node* keeper_ = nullptr;
