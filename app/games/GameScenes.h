@@ -1,5 +1,7 @@
 // The one table from a game number (the game menu's button, 1..6) to its
-// game scene, shared by the level choice and the result screen's replay.
+// game scene, shared by the level choice and the result screen's replay,
+// and the pieces the games build the same way: their opening, top boxes,
+// corner buttons, slides, points and praise.
 #pragma once
 
 #include <functional>
