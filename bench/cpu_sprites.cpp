@@ -20,6 +20,7 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "headless/headless_engine.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ std::vector<Body> bodies(int n) {
 // inlined one the engine cannot have.
 class CountingRenderer : public engine::Renderer {
 public:
+    const char* name() const override { return "counting"; }
     engine::TexturePtr loadTexture(const std::string&) override { return nullptr; }
     engine::TexturePtr createRenderTarget(int w, int h) override { return std::make_shared<engine::Texture>(w, h, ""); }
     engine::Size frameSize() const override { return {static_cast<float>(kW), static_cast<float>(kH)}; }
@@ -97,6 +99,7 @@ Run engineRun(int n, int frames) {
     config.frameSize = {static_cast<float>(kW), static_cast<float>(kH)};
     config.fixedStep = true;
     config.renderer = std::move(counting);
+    engine::fillHeadless(config);
     std::vector<double> times;
     Run run;
     {

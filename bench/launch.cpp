@@ -20,6 +20,8 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "headless/headless_engine.h"
+#include "headless/virtual_audio.h"
 #include "sdl/sdl_audio.h"
 #include "sdl/sdl_renderer.h"
 #include "sdl/sdl_text.h"
@@ -61,6 +63,7 @@ int probeBare() {
 class TimedRenderer : public engine::Renderer {
 public:
     explicit TimedRenderer(std::unique_ptr<engine::SdlRenderer> inner) : inner_(std::move(inner)) {}
+    const char* name() const override { return inner_->name(); }
     engine::TexturePtr loadTexture(const std::string& p) override { return inner_->loadTexture(p); }
     engine::TexturePtr createRenderTarget(int w, int h) override { return inner_->createRenderTarget(w, h); }
     engine::Size frameSize() const override { return inner_->frameSize(); }
@@ -99,8 +102,14 @@ int probeEngine() {
         config.resourcePaths = {engine::engineTestSceneResources()};
         config.text = std::make_unique<engine::SdlTextRasterizer>(*sdl);
         config.renderer = std::make_unique<TimedRenderer>(std::move(sdl));
+        // The launch is timed with a device where there is one, else on the virtual clock.
         auto audio = std::make_unique<engine::SdlAudioBackend>();
-        if (audio->isOpen()) config.audio = std::move(audio);
+        if (audio->isOpen()) {
+            config.audio = std::move(audio);
+        } else {
+            config.audio = std::make_unique<engine::VirtualAudioBackend>();
+        }
+        engine::fillHeadless(config);  // no links, host or pages in a launch
         engine::Engine eng(std::move(config));
         engine::EngineTestApp app;
         if (!app.applicationDidFinishLaunching()) return 1;

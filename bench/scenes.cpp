@@ -36,6 +36,7 @@
 #include "engine/scene_dump.h"
 #include "engine/script_driver.h"
 #include "engine/texture_cache.h"
+#include "headless/headless_engine.h"
 #include "sdl/sdl_renderer.h"
 #include "sdl/sdl_text.h"
 #include "shell/GameApp.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
     config.fixedStep = true;
     config.text = std::make_unique<engine::SdlTextRasterizer>(*renderer);
     config.renderer = std::move(renderer);
+    engine::fillHeadless(config);  // virtual audio, no services: the frames are what is timed
 
     std::map<std::string, SceneFigures> figures;
     std::vector<std::string> order;

@@ -21,6 +21,7 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "headless/headless_engine.h"
 #include "sdl/sdl_renderer.h"
 #include "sdl/sdl_text.h"
 
@@ -89,6 +90,7 @@ double engineFrameMs(SDL_Window* window, bool software, int n, int frames) {
     config.fixedStep = true;
     config.text = std::make_unique<engine::SdlTextRasterizer>(*renderer);
     config.renderer = std::move(renderer);
+    engine::fillHeadless(config);
     std::vector<double> times;
     {
         engine::Engine eng(std::move(config));

@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "headless/headless_engine.h"
 
 namespace fuzzsupport {
 
@@ -63,6 +64,7 @@ private:
         engine::EngineConfig config;
         config.resourcePaths = {root_};
         config.fixedStep = true;
+        engine::fillHeadless(config);
         engine_ = std::make_unique<engine::Engine>(std::move(config));
     }
     std::string root_;

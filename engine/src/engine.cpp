@@ -1,10 +1,10 @@
 #include "engine/engine.h"
 
 #include <limits>
+#include <stdexcept>
 
-#include "../platform/headless/null_backends.h"
-#include "../platform/headless/virtual_audio.h"
 #include "engine/layer.h"
+#include "engine/log.h"
 #include "engine/scene_dump.h"
 
 namespace engine {
@@ -14,9 +14,32 @@ namespace {
 // The engine made last; each one remembers the one before it.
 Engine* g_current = nullptr;
 
+// Names the first backend or service the definition leaves empty; "" when none.
+const char* firstMissing(const EngineConfig& c) {
+    if (!c.renderer) return "renderer";
+    if (!c.text) return "text";
+    if (!c.audio) return "audio";
+    if (!c.links) return "link opener";
+    if (!c.exit) return "exit";
+    if (!c.host) return "host bridge";
+    if (!c.webViews) return "web views";
+    return "";
+}
+
+EngineConfig checked(EngineConfig config) {
+    if (const char* missing = firstMissing(config); *missing) {
+        const std::string what = std::string("engine: the definition has no ") + missing + " backend";
+        logWarning("%s", what.c_str());
+        throw std::invalid_argument(what);
+    }
+    return config;
+}
+
 }  // namespace
 
-Engine::Engine(EngineConfig config) : random_(config.seed) {
+Engine::Engine(EngineConfig definition) : Engine(checked(std::move(definition)), 0) {}
+
+Engine::Engine(EngineConfig config, int) : random_(config.seed) {
     previous_ = g_current;
     g_current = this;
     trace_.setClock([this] { return director_.getTotalTime(); });
@@ -24,16 +47,15 @@ Engine::Engine(EngineConfig config) : random_(config.seed) {
 
     // Services that may already log need the engine reachable first.
     settings_ = std::make_unique<StoredSettings>(config.settingsFile, trace_);
-    renderer_ = config.renderer ? std::move(config.renderer) : std::make_unique<NullRenderer>(config.frameSize);
-    text_ = config.text ? std::move(config.text) : std::make_unique<NullTextRasterizer>();
+    renderer_ = std::move(config.renderer);
+    text_ = std::move(config.text);
     textures_ = std::make_unique<TextureCache>(*renderer_, files_);
     frames_ = std::make_unique<SpriteFrameCache>(*textures_, files_);
-    audio_ = std::make_unique<AudioEngine>(config.audio ? std::move(config.audio) : std::make_unique<VirtualAudioBackend>(),
-                                           files_, trace_);
-    links_ = config.links ? std::move(config.links) : std::make_unique<NullLinkOpener>();
-    exit_ = config.exit ? std::move(config.exit) : std::make_unique<NullAppExit>();
-    host_ = config.host ? std::move(config.host) : std::make_unique<NullHostBridge>();
-    webViews_ = config.webViews ? std::move(config.webViews) : std::make_unique<NullWebViewFactory>();
+    audio_ = std::make_unique<AudioEngine>(std::move(config.audio), files_, trace_);
+    links_ = std::move(config.links);
+    exit_ = std::move(config.exit);
+    host_ = std::move(config.host);
+    webViews_ = std::move(config.webViews);
 
     // Actions step first in every frame, before the nodes' own updates.
     scheduler_.scheduleUpdate([this](float dt) { actions_.update(dt); }, &actions_,
@@ -88,6 +110,12 @@ void Engine::callHost(const std::string& method, const std::string& signature, c
 void Engine::releaseUnusedResources() {
     textures_->removeUnusedTextures();
     if (const Scene* shown = director_.getActiveScene()) audio_->sceneShown(sceneClassName(*shown));
+}
+
+void Engine::reportBackends() {
+    const std::string renderer = renderer_->name(), text = text_->name(), audio = audio_->backend().name();
+    trace_.emit("backends", {{"renderer", renderer}, {"text", text}, {"audio", audio}});
+    log("engine: renderer %s, text %s, audio %s", renderer.c_str(), text.c_str(), audio.c_str());
 }
 
 void Engine::requestExit() {

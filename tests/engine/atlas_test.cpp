@@ -26,6 +26,7 @@ namespace {
 // does not decode.
 class FakeRenderer : public engine::Renderer {
 public:
+    const char* name() const override { return "fake"; }
     TexturePtr loadTexture(const std::string& fullPath) override {
         ++decodes[fullPath];
         const auto text = FileUtils::readFile(fullPath);

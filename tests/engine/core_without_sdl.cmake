@@ -1,12 +1,14 @@
 # Compiles (syntax only) each of SOURCES with no SDL on any include path;
 # SDL's header names lead to headers that refuse to compile. WHAT names the
 # sources in the messages; INCLUDES are their include folders (the engine
-# core's own by default).
+# core's own by default). Each of REFUSED_HEADERS, included by name with the
+# same folders, must not be found; no file of SCANNED may include a path
+# into engine/platform.
 if(NOT WHAT)
   set(WHAT "engine core")
 endif()
 if(NOT INCLUDES)
-  set(INCLUDES ${ROOT}/engine/include ${ROOT}/engine/platform ${ROOT}/engine/src)
+  set(INCLUDES ${ROOT}/engine/include ${ROOT}/engine/src)
 endif()
 foreach(header SDL.h SDL2/SDL.h SDL_image.h SDL2/SDL_image.h SDL_ttf.h SDL2/SDL_ttf.h SDL_mixer.h SDL2/SDL_mixer.h)
   file(WRITE ${WORK}/poison/${header} "#error \"the ${WHAT} must not include ${header}\"\n")
@@ -49,3 +51,30 @@ if(failed)
   message(FATAL_ERROR "${WHAT} sources that need SDL: ${failed}")
 endif()
 message("${checked} ${WHAT} sources compile without SDL")
+
+set(reachable "")
+foreach(header IN LISTS REFUSED_HEADERS)
+  string(MAKE_C_IDENTIFIER "${header}" probe)
+  file(WRITE ${WORK}/probes/${probe}.cpp "#include \"${header}\"\n")
+  execute_process(COMMAND ${CXX} ${flags} ${WORK}/probes/${probe}.cpp RESULT_VARIABLE code ERROR_VARIABLE err OUTPUT_QUIET)
+  # Not found, and not merely broken: a header that is reached but fails would hide a leak.
+  if(code EQUAL 0 OR NOT err MATCHES "(No such file or directory|file not found)")
+    list(APPEND reachable ${header})
+    message("${err}")
+  endif()
+endforeach()
+if(reachable)
+  message(FATAL_ERROR "platform headers the ${WHAT} can include: ${reachable}")
+endif()
+foreach(file IN LISTS SCANNED)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*platform/")
+  if(lines)
+    list(APPEND reachable "${file}: ${lines}")
+  endif()
+endforeach()
+if(reachable)
+  message(FATAL_ERROR "${WHAT} files that include a platform header by path: ${reachable}")
+endif()
+list(LENGTH REFUSED_HEADERS refused)
+list(LENGTH SCANNED scanned)
+message("${refused} platform headers out of the ${WHAT}'s reach; ${scanned} files scanned")

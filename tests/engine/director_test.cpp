@@ -61,6 +61,7 @@ std::shared_ptr<Scene> sceneWith(L** layer) {
 // Records what the director asks it to draw; claims to draw pixels so that it is asked.
 class RecordingRenderer : public Renderer {
 public:
+    const char* name() const override { return "recording"; }
     struct Fill {
         Rect rect;
         AffineTransform toPixels;

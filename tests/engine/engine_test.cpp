@@ -1,6 +1,6 @@
 // The engine object: which engine is current, its trace clock and platform
-// calls, orderly teardown, the headless backends it falls back to, and the
-// harness's throw-away settings folder.
+// calls, orderly teardown, the backends it requires and reports by name, the
+// headless backends, and the harness's throw-away settings folder.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/layer.h"
 #include "engine/log.h"
+#include "headless/headless_engine.h"
 #include "support/harness.h"
 
 using namespace engine;
@@ -130,6 +133,56 @@ TEST(EngineObject, TeardownEndsTheRunningSceneWhileServicesLive) {
     }
     EXPECT_TRUE(sawEngine);
     EXPECT_TRUE(scene.expired());
+}
+
+TEST(EngineObject, ADefinitionWithoutABackendOrServiceIsRefused) {
+    const std::vector<std::pair<std::string, std::function<void(EngineConfig&)>>> slots = {
+        {"renderer", [](EngineConfig& c) { c.renderer.reset(); }},
+        {"text", [](EngineConfig& c) { c.text.reset(); }},
+        {"audio", [](EngineConfig& c) { c.audio.reset(); }},
+        {"link opener", [](EngineConfig& c) { c.links.reset(); }},
+        {"exit", [](EngineConfig& c) { c.exit.reset(); }},
+        {"host bridge", [](EngineConfig& c) { c.host.reset(); }},
+        {"web views", [](EngineConfig& c) { c.webViews.reset(); }},
+    };
+    std::vector<std::string> lines;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &lines;
+    setLogWriter([](const char* line) { sink->push_back(line); });
+    for (const auto& [slot, empty] : slots) {
+        SCOPED_TRACE(slot);
+        EngineConfig c;
+        fillHeadless(c);
+        empty(c);
+        lines.clear();
+        try {
+            Engine refused(std::move(c));
+            ADD_FAILURE() << "an engine started without its " << slot;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("no " + slot + " backend"), std::string::npos) << e.what();
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("no " + slot + " backend"), std::string::npos) << lines[0];
+        EXPECT_FALSE(Engine::exists());
+    }
+    setLogWriter([](const char* line) { std::fprintf(stderr, "%s\n", line); });
+    EngineConfig full;
+    fillHeadless(full);
+    Engine started(std::move(full));
+    EXPECT_TRUE(Engine::exists());
+}
+
+TEST(EngineObject, BackendsAreReportedByNameInTheTraceAndTheLog) {
+    Harness h;
+    h.engine().reportBackends();
+    const auto reports = h.events("backends");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].str("renderer"), "headless");
+    EXPECT_EQ(reports[0].str("text"), "headless");
+    EXPECT_EQ(reports[0].str("audio"), "virtual");
+    const auto logs = h.events("log");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].str("text"), "engine: renderer headless, text headless, audio virtual");
 }
 
 TEST(HeadlessBackends, PictureSizeComesFromThePngHeader) {

@@ -27,6 +27,7 @@ struct Requests {
 class CountingText : public TextRasterizer {
 public:
     explicit CountingText(std::shared_ptr<Requests> r) : r_(std::move(r)) {}
+    const char* name() const override { return "counting"; }
     TexturePtr render(const std::string& utf8, const TextStyle& style) override {
         r_->calls.push_back({utf8, style});
         if (style.fontPath.find(".ttf") == std::string::npos) return nullptr;  // not a font

@@ -32,6 +32,7 @@ struct DrawCall {
 // Records drawTexture calls; textures come from the engine's own caches.
 class RecordingRenderer : public engine::Renderer {
 public:
+    const char* name() const override { return "recording"; }
     engine::TexturePtr loadTexture(const std::string&) override { return nullptr; }
     engine::TexturePtr createRenderTarget(int, int) override { return nullptr; }
     engine::Size frameSize() const override { return {1280.f, 768.f}; }

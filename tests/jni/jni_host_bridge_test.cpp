@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/engine.h"
+#include "headless/headless_engine.h"
 #include "jni/jni_host_bridge.h"
 #include "shell/AdmobHelper.h"
 
@@ -65,6 +66,7 @@ std::string drainCalls() {
 std::unique_ptr<engine::Engine> engineWithHost(const std::string& className) {
     engine::EngineConfig config;
     config.host = std::make_unique<engine::JniHostBridge>(g_vm, className);
+    engine::fillHeadless(config);
     return std::make_unique<engine::Engine>(std::move(config));
 }
 

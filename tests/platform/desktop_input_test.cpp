@@ -204,6 +204,27 @@ TEST(DesktopFlags, GoodFlagsFillTheOptions) {
     EXPECT_EQ(engine::parseDesktopArgs({"--help"}, d, error), engine::ParseOutcome::Help);
 }
 
+TEST(DesktopFlags, BackendsAreTheNamedOnesElseTheModesOwn) {
+    const struct {
+        std::vector<std::string> args;
+        const char* renderer;
+        const char* audio;
+    } cases[] = {
+        {{}, "accelerated", "sdl"},
+        {{"--headless"}, "software", "virtual"},
+        {{"--renderer", "software"}, "software", "sdl"},
+        {{"--audio=virtual"}, "accelerated", "virtual"},
+        {{"--headless", "--renderer=software", "--audio", "virtual"}, "software", "virtual"},
+    };
+    for (const auto& c : cases) {
+        engine::DesktopOptions o;
+        std::string error;
+        ASSERT_EQ(engine::parseDesktopArgs(c.args, o, error), engine::ParseOutcome::Run) << error;
+        EXPECT_EQ(engine::rendererName(o), c.renderer);
+        EXPECT_EQ(engine::audioName(o), c.audio);
+    }
+}
+
 TEST(DesktopFlags, BadFlagsGiveOneLineNamingTheFlag) {
     const struct {
         std::vector<std::string> args;
@@ -223,6 +244,13 @@ TEST(DesktopFlags, BadFlagsGiveOneLineNamingTheFlag) {
         {{"--trace", "--headless"}, "--trace: needs a value"},
         {{"--script="}, "--script: needs a value"},
         {{"--headless=yes"}, "--headless: takes no value"},
+        {{"--renderer", "opengl"}, "--renderer: unknown renderer 'opengl' (software or accelerated)"},
+        {{"--renderer="}, "--renderer: unknown renderer '' (software or accelerated)"},
+        {{"--renderer"}, "--renderer: needs a value"},
+        {{"--audio", "pulse"}, "--audio: unknown audio backend 'pulse' (sdl or virtual)"},
+        {{"--headless", "--renderer", "accelerated"},
+         "--renderer accelerated: a headless run draws with the software renderer only"},
+        {{"--audio", "sdl", "--headless"}, "--audio sdl: a headless run plays on the virtual clock only"},
     };
     for (const auto& c : cases) {
         engine::DesktopOptions o;

@@ -80,6 +80,10 @@ def test_headless(exe):
         return
 
     events = read_trace(trace)
+    check(events and events[0] == {"t": 0.0, "ev": "backends", "renderer": "software", "text": "sdl_ttf",
+                                   "audio": "virtual"}, "the trace opens with the backends: %s" % events[:1])
+    check("engine: renderer software, text sdl_ttf, audio virtual\n" in r.stderr,
+          "the log names the backends: %r" % r.stderr)
     scenes = [e for e in events if e["ev"] == "scene"]
     check(len(scenes) == 1 and scenes[0]["name"] == "engine::EngineTestScene"
           and scenes[0]["transition"] == "none", "one scene event for the test scene: %s" % scenes)
@@ -144,6 +148,11 @@ def test_exits(exe):
     r = run(exe, ["--bogus"])
     check(r.returncode == 2 and r.stderr.count("\n") == 1 and "--bogus" in r.stderr,
           "unknown flag: 2 and one line naming it: %d %r" % (r.returncode, r.stderr))
+    for flags, named in ((["--renderer", "vulkan"], "--renderer"), (["--audio=alsa"], "--audio"),
+                         (["--headless", "--audio", "sdl"], "--audio sdl")):
+        r = run(exe, flags)
+        check(r.returncode == 2 and r.stderr.count("\n") == 1 and named in r.stderr,
+              "%s: 2 and one line naming it: %d %r" % (flags, r.returncode, r.stderr))
     r = run(exe, ["--window-size", "big"])
     check(r.returncode == 2 and "--window-size" in r.stderr, "bad window size: %r" % r.stderr)
     r = run(exe, ["--help"])
@@ -217,6 +226,8 @@ def test_xvfb(exe):
 
     try:
         check(wait_for(lambda: trace_has(lambda e: e["ev"] == "scene"), 30), "the test scene starts")
+        check(trace_has(lambda e: e["ev"] == "backends" and e["renderer"] == "accelerated" and e["audio"] == "sdl"),
+              "a window draws accelerated and plays on the sound device by default")
         p.stdin.write("dump -\n")
         p.stdin.flush()
         x, y, w, h = find(json.loads(p.stdout.readline()), "button")["box"]
@@ -251,6 +262,17 @@ def test_xvfb(exe):
         err = p.stderr.read() if p.stderr else ""
         if FAILURES and err:
             print(err, file=sys.stderr)
+
+    # The other backends by name, in a window too.
+    named = os.path.join(tmp, "named.jsonl")
+    r = subprocess.run([exe, "--engine-test-scene", "--window-size", "320x192", "--renderer", "software",
+                        "--audio", "virtual", "--script", "-", "--trace", named,
+                        "--data-dir", os.path.join(tmp, "data")],
+                       input="wait 0.1\nquit\n", capture_output=True, text=True, timeout=60, env=env)
+    check(r.returncode == 0, "a named windowed run ends with 0: %d %r" % (r.returncode, r.stderr))
+    reports = [e for e in read_trace(named) if e["ev"] == "backends"] if os.path.exists(named) else []
+    check(len(reports) == 1 and reports[0]["renderer"] == "software" and reports[0]["audio"] == "virtual",
+          "the named backends are the ones used: %s" % reports)
 
 
 def main():

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/log.h"
+#include "headless/headless_engine.h"
 #include "engine/scene_dump.h"
 
 namespace test {
@@ -66,6 +67,7 @@ Harness::Harness(HarnessConfig config) : config_(std::move(config)) {
     } else if (defaultInstaller()) {
         defaultInstaller()(ec);
     }
+    engine::fillHeadless(ec);
     engine_ = std::make_unique<engine::Engine>(std::move(ec));
     engine_->director().setAnimationInterval(kFrame);
     engine_->trace().addListener([this](const engine::TraceEvent& e) { events_.push_back(e); });

@@ -7,7 +7,8 @@
 //
 // Backends: HarnessConfig::backends (or, when that is empty, the process-wide
 // default set with setDefaultBackends) may fill the engine definition with
-// real ones, e.g. SDL's dummy-driver renderer and text for real sizes.
+// real ones, e.g. SDL's dummy-driver renderer and text for real sizes; the
+// harness names the headless ones for every slot left empty.
 #pragma once
 
 #include <cstdint>

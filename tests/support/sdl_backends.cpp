@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #if LM_TEST_HAVE_SDL
 #include <SDL.h>
@@ -63,7 +64,7 @@ void useSdlBackends(engine::EngineConfig& config) {
     }
     auto renderer = engine::SdlRenderer::createOffscreen(static_cast<int>(config.frameSize.width),
                                                          static_cast<int>(config.frameSize.height));
-    if (!renderer) return;
+    if (!renderer) throw std::runtime_error("test: no SDL software renderer for real sizes");
     config.text = std::make_unique<engine::SdlTextRasterizer>(*renderer);
     config.renderer = std::move(renderer);
 }
@@ -118,7 +119,7 @@ bool OpaqueMask::holds(const engine::Rect& drawn, const engine::Rect& r) const {
 
 SdlVideo::SdlVideo() = default;
 SdlVideo::~SdlVideo() = default;
-void useSdlBackends(engine::EngineConfig&) {}
+void useSdlBackends(engine::EngineConfig&) { throw std::runtime_error("test: built without the SDL backends"); }
 
 #endif
 

@@ -37,8 +37,10 @@ private:
 
 // Puts the SDL renderer (software, off-screen, at the config's frame size)
 // and the SDL_ttf text rasteriser into `config`; audio stays as it is (the
-// virtual backend when null). Starts SDL video on the dummy driver if it is
-// not up yet. Fits HarnessConfig::backends.
+// harness then names the virtual backend). Starts SDL video on the dummy
+// driver if it is not up yet; throws std::runtime_error when the renderer
+// cannot be made, so that a test meant for real sizes never runs on
+// estimated ones. Fits HarnessConfig::backends.
 void useSdlBackends(engine::EngineConfig& config);
 
 // The opaque part (alpha of at least one half) of a picture of the built

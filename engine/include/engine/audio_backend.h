@@ -16,6 +16,8 @@ class AudioBackend {
 public:
     static constexpr int kInvalidId = -1;
     virtual ~AudioBackend() = default;
+    // The backend's name, as the trace and the log report it ("sdl", "virtual").
+    virtual const char* name() const = 0;
 
     // Starts `fullPath`; returns a fresh id, or kInvalidId when refused.
     virtual int play(const std::string& fullPath, bool loop, float volume) = 0;

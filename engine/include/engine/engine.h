@@ -30,7 +30,9 @@ struct EngineConfig {
     std::string settingsFile;                // "" = in memory only
     uint64_t seed = 1;
     bool fixedStep = false;                  // headless: every frame exactly 1/60 s
-    // Backends; null takes the headless ones (sizes only, virtual audio).
+    // Backends and services, every one required: the engine refuses a
+    // definition that leaves one empty. Headless runs and tests name the
+    // headless ones (engine/platform/headless).
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<TextRasterizer> text;
     std::unique_ptr<AudioBackend> audio;
@@ -42,6 +44,8 @@ struct EngineConfig {
 
 class Engine {
 public:
+    // Throws std::invalid_argument (after a log line) when `config` lacks a
+    // backend or service.
     explicit Engine(EngineConfig config);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -77,11 +81,18 @@ public:
     void requestExit();
     bool exitRequested() const { return exitRequested_; }
 
+    // Reports the renderer, text and audio backends by name: a "backends"
+    // trace event and a log line. The runners call it once at start, after
+    // their trace writer is listening.
+    void reportBackends();
+
     // After a scene has left: lets go of the pictures and sounds that nothing
     // shown or playing uses any more. The director calls it.
     void releaseUnusedResources();
 
 private:
+    Engine(EngineConfig config, int);
+
     Trace trace_;
     Random random_;
     FileUtils files_;

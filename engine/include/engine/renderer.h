@@ -59,6 +59,8 @@ struct TextStyle {
 class TextRasterizer {
 public:
     virtual ~TextRasterizer() = default;
+    // The backend's name, as the trace and the log report it ("sdl_ttf", "headless").
+    virtual const char* name() const = 0;
     // Lays out and renders `utf8` (may hold '\n', Arabic, or both). The
     // texture's size is the label's content size. Null if the font is unusable.
     virtual TexturePtr render(const std::string& utf8, const TextStyle& style) = 0;
@@ -67,6 +69,9 @@ public:
 class Renderer {
 public:
     virtual ~Renderer() = default;
+    // The backend's name, as the trace and the log report it ("software",
+    // "accelerated", "headless").
+    virtual const char* name() const = 0;
 
     // Decodes a picture file (full path). Null when it cannot be read.
     virtual TexturePtr loadTexture(const std::string& fullPath) = 0;

@@ -16,6 +16,7 @@ namespace engine {
 class NullRenderer : public Renderer {
 public:
     explicit NullRenderer(Size frame = {1280.f, 768.f}) : frame_(frame) {}
+    const char* name() const override { return "headless"; }
     // Null when the file is not a PNG whose header can be read.
     TexturePtr loadTexture(const std::string& fullPath) override;
     TexturePtr createRenderTarget(int width, int height) override;
@@ -37,6 +38,7 @@ private:
 // take none), height 1.25 em per line; a size box, where given, wins.
 class NullTextRasterizer : public TextRasterizer {
 public:
+    const char* name() const override { return "headless"; }
     // Null when the font file cannot be opened, as a real rasteriser would.
     TexturePtr render(const std::string& utf8, const TextStyle& style) override;
 };

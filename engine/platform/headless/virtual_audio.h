@@ -16,6 +16,7 @@ namespace engine {
 class VirtualAudioBackend : public AudioBackend {
 public:
     VirtualAudioBackend() = default;
+    const char* name() const override { return "virtual"; }
 
     // Refused (kInvalidId) when the file cannot be read or is neither MP3 nor WAV.
     int play(const std::string& fullPath, bool loop, float volume) override;

@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "desktop/helper_web_view.h"
 #include "desktop/xdg_link_opener.h"
 #include "engine/log.h"
 #include "engine/script_driver.h"
 #include "engine/trace_writer.h"
+#include "headless/null_backends.h"
+#include "headless/virtual_audio.h"
 #include "sdl/sdl_audio.h"
 #include "sdl/sdl_input.h"
 #include "sdl/sdl_renderer.h"
@@ -52,6 +55,16 @@ public:
 
 }  // namespace
 
+std::string rendererName(const DesktopOptions& o) {
+    if (!o.renderer.empty()) return o.renderer;
+    return o.headless ? "software" : "accelerated";
+}
+
+std::string audioName(const DesktopOptions& o) {
+    if (!o.audio.empty()) return o.audio;
+    return o.headless ? "virtual" : "sdl";
+}
+
 std::string defaultDataDir(const std::string& appName) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + appName;
@@ -73,6 +86,8 @@ std::string desktopUsage(const std::string& program) {
            "  --resources DIR        resource tree (default: share/" + program +
            " beside the executable's bin folder)\n"
            "  --headless             no window, no sound device; frames of exactly 1/60 s\n"
+           "  --renderer NAME        software or accelerated (default: accelerated; headless: software only)\n"
+           "  --audio NAME           sdl (the sound device) or virtual (timed, silent; default: sdl; headless: virtual only)\n"
            "  --script FILE|-        commands to play (- = standard input, as lines arrive)\n"
            "  --trace FILE|-         engine events as JSON lines\n"
            "  --engine-test-scene    the engine's own test scene instead of the app\n";
@@ -153,6 +168,20 @@ ParseOutcome parseDesktopArgs(const std::vector<std::string>& args, DesktopOptio
             if (!nonEmpty(o.script)) return ParseOutcome::Error;
         } else if (flag == "--trace") {
             if (!nonEmpty(o.trace)) return ParseOutcome::Error;
+        } else if (flag == "--renderer") {
+            if (!takeValue()) return ParseOutcome::Error;
+            if (value != "software" && value != "accelerated") {
+                error = flag + ": unknown renderer '" + value + "' (software or accelerated)";
+                return ParseOutcome::Error;
+            }
+            o.renderer = value;
+        } else if (flag == "--audio") {
+            if (!takeValue()) return ParseOutcome::Error;
+            if (value != "sdl" && value != "virtual") {
+                error = flag + ": unknown audio backend '" + value + "' (sdl or virtual)";
+                return ParseOutcome::Error;
+            }
+            o.audio = value;
         } else if (flag.rfind("-", 0) == 0) {
             error = "unknown flag " + flag;
             return ParseOutcome::Error;
@@ -160,6 +189,15 @@ ParseOutcome parseDesktopArgs(const std::vector<std::string>& args, DesktopOptio
             error = "unexpected argument '" + flag + "'";
             return ParseOutcome::Error;
         }
+    }
+    // A headless run has no window to accelerate and no sound device.
+    if (o.headless && rendererName(o) != "software") {
+        error = "--renderer " + o.renderer + ": a headless run draws with the software renderer only";
+        return ParseOutcome::Error;
+    }
+    if (o.headless && audioName(o) != "virtual") {
+        error = "--audio " + o.audio + ": a headless run plays on the virtual clock only";
+        return ParseOutcome::Error;
     }
     return ParseOutcome::Run;
 }
@@ -237,11 +275,12 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
             SDL_Quit();
             return 1;
         }
-        renderer = SdlRenderer::createForWindow(window, false, false);
+        const bool software = rendererName(o) == "software";
+        renderer = SdlRenderer::createForWindow(window, software, false);
         if (!renderer) {
-            // The surface the app asked for may not exist here; take what there is.
+            // The surface the app asked for may not exist here; the same renderer on the plain one.
             SDL_GL_ResetAttributes();
-            renderer = SdlRenderer::createForWindow(window, false, false);
+            renderer = SdlRenderer::createForWindow(window, software, false);
         }
         if (renderer && o.fullscreen) {
             SDL_GetRendererOutputSize(renderer->handle(), &frameW, &frameH);
@@ -250,7 +289,7 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
         if (renderer) renderer->setLogicalSize(frameW, frameH);
     }
     if (!renderer) {
-        std::fprintf(stderr, "%s: nothing to draw with: %s\n", o.appName.c_str(), SDL_GetError());
+        std::fprintf(stderr, "%s: no %s renderer: %s\n", o.appName.c_str(), rendererName(o).c_str(), SDL_GetError());
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
         return 1;
@@ -268,13 +307,30 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
     config.fixedStep = o.headless;
     config.text = std::make_unique<SdlTextRasterizer>(*renderer);
     config.renderer = std::move(renderer);
-    if (!o.headless) {
+    if (audioName(o) == "sdl") {
         auto audio = std::make_unique<SdlAudioBackend>();
-        // Without a device the virtual audio still ends sounds on time.
-        if (audio->isOpen()) config.audio = std::move(audio);
+        if (!audio->isOpen()) {
+            std::fprintf(stderr, "%s: --audio sdl: no sound device (%s); --audio virtual runs without sound\n",
+                         o.appName.c_str(), SDL_GetError());
+            config = EngineConfig{};  // the renderer goes before its window
+            if (window) SDL_DestroyWindow(window);
+            IMG_Quit();
+            SDL_Quit();
+            return 1;
+        }
+        config.audio = std::move(audio);
+    } else {
+        config.audio = std::make_unique<VirtualAudioBackend>();
+    }
+    // Headless runs open nothing: the link is only traced.
+    if (o.headless) {
+        config.links = std::make_unique<NullLinkOpener>();
+    } else {
         config.links = std::make_unique<XdgLinkOpener>();
     }
     config.exit = std::make_unique<SdlAppExit>();
+    // The engine's test scene has no host activity; the app's hook brings its own.
+    config.host = std::make_unique<NullHostBridge>();
     HelperWebViewFactory* webViews = nullptr;
     if (window) {
         // Pages in a browser helper whose window sits inside ours; X11 only.
@@ -315,13 +371,26 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
             config.webViews = std::move(factory);
         }
     }
+    // Without the browser helper, pages show as the widget's plain panel.
+    if (!config.webViews) config.webViews = std::make_unique<NullWebViewFactory>();
     if (hooks.configure) hooks.configure(config, o);
 
     int status = 0;
-    auto eng = std::make_unique<Engine>(std::move(config));
+    std::unique_ptr<Engine> eng;
+    try {
+        eng = std::make_unique<Engine>(std::move(config));
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "%s: %s\n", o.appName.c_str(), e.what());
+        config = EngineConfig{};
+        if (window) SDL_DestroyWindow(window);
+        IMG_Quit();
+        SDL_Quit();
+        return 1;
+    }
     std::string traceError;
     if (!o.trace.empty() && !traceWriter.open(eng->trace(), o.trace, traceError))
         std::fprintf(stderr, "%s: --trace: %s\n", o.appName.c_str(), traceError.c_str());
+    eng->reportBackends();
     Director& director = eng->director();
 
     if (!app->applicationDidFinishLaunching()) {

@@ -29,7 +29,16 @@ struct DesktopOptions {
     std::string resources;  // resource root
     std::string script;     // "" = none, "-" = standard input
     std::string trace;      // "" = none, "-" = standard output
+    // Backends by name; "" = the mode's own (accelerated and sdl in a
+    // window, software and virtual headless). parseDesktopArgs refuses
+    // other names and pairs that a mode cannot have.
+    std::string renderer;  // "software" or "accelerated"
+    std::string audio;     // "sdl" or "virtual"
 };
+
+// The backends a run of `options` uses: the named ones, else the mode's own.
+std::string rendererName(const DesktopOptions& options);
+std::string audioName(const DesktopOptions& options);
 
 enum class ParseOutcome { Run, Help, Version, Error };
 

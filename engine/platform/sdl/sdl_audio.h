@@ -43,6 +43,7 @@ public:
     SdlAudioBackend(const SdlAudioBackend&) = delete;
     SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
+    const char* name() const override { return "sdl"; }
     // False when no device could be opened; every play is then refused.
     bool isOpen() const { return open_; }
 

@@ -98,19 +98,22 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bool software, bool vsync) {
-    SDL_Renderer* r = nullptr;
-    if (!software) {
-        Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-        if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
-        r = SDL_CreateRenderer(window, -1, flags);
-        if (!r) log("renderer: no accelerated renderer (%s); using the software one", SDL_GetError());
-    }
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    Uint32 flags = software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (vsync && !software) flags |= SDL_RENDERER_PRESENTVSYNC;
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
     if (!r) {
-        logWarning("renderer: cannot draw into the window: %s", SDL_GetError());
+        logWarning("renderer: no %s renderer for the window: %s", software ? "software" : "accelerated",
+                   SDL_GetError());
         return nullptr;
     }
-    return std::make_unique<SdlRenderer>(r);
+    auto renderer = std::make_unique<SdlRenderer>(r);
+    if (renderer->isSoftware() != software) {
+        // SDL may answer an accelerated request with its software renderer.
+        logWarning("renderer: asked for the %s renderer, SDL made the %s one", software ? "software" : "accelerated",
+                   renderer->name());
+        return nullptr;
+    }
+    return renderer;
 }
 
 TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, std::string path) {

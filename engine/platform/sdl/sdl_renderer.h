@@ -50,10 +50,12 @@ public:
 
     // A software renderer drawing into a frame in memory; needs no window.
     static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
-    // A renderer for `window`: accelerated unless `software` (falls back to
-    // software when no accelerated one can be made). Null on failure.
+    // A renderer for `window`: accelerated unless `software`, never the other
+    // one. Null (with a log line) when that one cannot be made.
     static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, bool software, bool vsync);
 
+    // "software" or "accelerated", as SDL made it.
+    const char* name() const override { return software_ ? "software" : "accelerated"; }
     TexturePtr loadTexture(const std::string& fullPath) override;
     // Cleared to transparent black each time it is made the target.
     TexturePtr createRenderTarget(int width, int height) override;

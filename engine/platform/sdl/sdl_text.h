@@ -29,6 +29,7 @@ public:
     SdlTextRasterizer(const SdlTextRasterizer&) = delete;
     SdlTextRasterizer& operator=(const SdlTextRasterizer&) = delete;
 
+    const char* name() const override { return "sdl_ttf"; }
     TexturePtr render(const std::string& utf8, const TextStyle& style) override;
 
     // The picture render() would make, as an ARGB8888 surface the caller

@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/script_driver.h"
 #include "engine/trace_writer.h"
+#include "headless/virtual_audio.h"
 #include "sdl/sdl_audio.h"
 #include "sdl/sdl_input.h"
 #include "sdl/sdl_renderer.h"
@@ -221,9 +222,18 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
     config.fixedStep = run->scripted;
     config.text = std::make_unique<SdlTextRasterizer>(*renderer);
     config.renderer = std::move(renderer);
-    if (!run->scripted) {
+    if (run->scripted) {
+        config.audio = std::make_unique<VirtualAudioBackend>();
+    } else {
         auto audio = std::make_unique<SdlAudioBackend>();
-        if (audio->isOpen()) config.audio = std::move(audio);
+        if (audio->isOpen()) {
+            config.audio = std::move(audio);
+        } else {
+            // A page has no flag to choose by: say so, and keep the game's timing without sound.
+            logWarning("audio: the browser gives no sound device (%s); sounds are timed on the virtual clock, unheard",
+                       SDL_GetError());
+            config.audio = std::make_unique<VirtualAudioBackend>();
+        }
     }
     config.links = std::make_unique<WebLinkOpener>();
     config.exit = std::make_unique<WebAppExit>();
@@ -234,6 +244,7 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
     std::string traceError;
     if ((o.trace || run->scripted) && !run->traceWriter.open(run->engine->trace(), "-", traceError))
         std::fprintf(stderr, "%s: trace: %s\n", o.appName.c_str(), traceError.c_str());
+    run->engine->reportBackends();
     // Each stored write goes on to IndexedDB after the frame that made it.
     WebRun* raw = run.get();
     run->engine->trace().addListener([raw](const TraceEvent& ev) {
