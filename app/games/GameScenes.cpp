@@ -9,6 +9,7 @@
 #include "engine/label.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
+#include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
 #include "shell/ScreenTable.h"
 #include "shell/_Helper.h"
@@ -38,6 +39,18 @@ std::string clockText(float timeLeft) {
     const int sec = s - 60 * m;
     return std::string(s <= 599 ? "0" : "") + _Helper::ToString(m) + ":" + (sec < 10 ? "0" : "") +
            _Helper::ToString(sec);
+}
+
+void preloadAnswerSounds(const engine::Node& layer) {
+    audio()->preloadSfx(layer, {"sound/ceting.mp3", "sound/salah.mp3", "sound/benar1.mp3", "sound/benar2.mp3",
+                                "sound/benar3.mp3", "sound/benar4.mp3"});
+}
+
+void preloadRangeSounds(const engine::Node& layer, std::initializer_list<const char*> marks) {
+    for (int letter = _Helper::random_min; letter <= _Helper::random_max; ++letter) {
+        if (marks.size() == 0) audio()->preloadSfx(layer, tables::letterSound(letter));
+        for (const char* mark : marks) audio()->preloadSfx(layer, tables::syllableSound(mark, letter));
+    }
 }
 
 MyAudioManager* audio() {

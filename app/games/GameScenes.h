@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,13 @@ std::shared_ptr<engine::Scene> makeGameScene(int learnPlay);
 // `parent`; it removes itself when it is over.
 void addSparkle(engine::Node* parent, engine::Vec2 position);
 
+
+// Sounds a game plays, declared by the game `layer` being built so that they
+// are decoded then, not at the first answer: the right and wrong answer
+// voices and jingle; the letters of the level's range, read plain or, with
+// `marks` ("Fathah", ...), read with each of them.
+void preloadAnswerSounds(const engine::Node& layer);
+void preloadRangeSounds(const engine::Node& layer, std::initializer_list<const char*> marks = {});
 
 // "MM:SS" of the whole seconds left on a game clock (89.5 s shows "01:29").
 std::string clockText(float timeLeft);

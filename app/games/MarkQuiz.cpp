@@ -48,6 +48,9 @@ bool MarkQuiz::init() {
     if (!Layer::init()) return false;
     openGame(*this);
     AdmobHelper::setScreenName(table_.screenName);
+    audio()->preloadSfx(*this, {table_.tutorialVoice, table_.questionVoice});
+    preloadAnswerSounds(*this);
+    preloadRangeSounds(*this, {table_.markNames[0], table_.markNames[1], table_.markNames[2]});
     const Size vs = Director::getInstance()->getVisibleSize();
     const float W = vs.width, H = vs.height;
     ox_ = (W - 1280.f) * 0.5f;

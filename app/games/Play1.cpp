@@ -46,6 +46,9 @@ int Play1::starsForScore(int score) {
 bool Play1::init() {
     if (!Layer::init()) return false;
     openGame(*this);
+    audio()->preloadSfx(*this, "sound/pertanyaan1.mp3");
+    preloadAnswerSounds(*this);
+    preloadRangeSounds(*this);
     const Size vs = Director::getInstance()->getVisibleSize();
     const float W = vs.width, H = vs.height;
 

@@ -132,6 +132,10 @@ bool Play4::init() {
 
     questions_ = loadQuestions(kDataFile);
     questionCount_ = static_cast<int>(questions_.size());
+    audio()->preloadSfx(*this, {"sound/tutorial4.mp3", "sound/pertanyaan4.mp3"});
+    preloadAnswerSounds(*this);
+    for (const Question& q : questions_)
+        audio()->preloadSfx(*this, "sound/pasangharakat/" + _Helper::ToString(q.number) + ".mp3");
 
     setTouchEnabled(true);
     setSwallowsTouches(true);

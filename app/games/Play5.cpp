@@ -64,6 +64,10 @@ std::string Play5::bubbleName(int letter) {
 bool Play5::init() {
     if (!Layer::init()) return false;
     openGame(*this);
+    audio()->preloadSfx(*this, {"sound/tutorial5.mp3", "sound/pertanyaan5.mp3", "sound/gelembung_pecah.mp3",
+                                "sound/tungg.mp3"});
+    preloadAnswerSounds(*this);
+    preloadRangeSounds(*this);
     const Size vs = Director::getInstance()->getVisibleSize();
     const float W = vs.width, H = vs.height;
     origin_ = {(W - 1280.f) / 2, (H - 768.f) / 2};

@@ -41,6 +41,9 @@ bool Play6::init() {
     if (!Layer::init()) return false;
     openGame(*this);
     AdmobHelper::setScreenName("Play 6");
+    audio()->preloadSfx(*this, "sound/tutorial6.mp3");
+    preloadAnswerSounds(*this);
+    preloadRangeSounds(*this);
     const Size vs = Director::getInstance()->getVisibleSize();
     const float W = vs.width, H = vs.height;
 

@@ -43,6 +43,7 @@ std::shared_ptr<Scene> Result::createScene(int score, int stars) {
 
 bool Result::init() {
     if (!Layer::init()) return false;
+    MyAudioManager::getInstance()->preloadSfx(*this, "sound/star.mp3");
     const Size vs = Director::getInstance()->getVisibleSize();
     setKeyboardEnabled(true);
 

@@ -55,7 +55,10 @@ std::shared_ptr<Scene> StagePlayScene::createScene() {
 bool StagePlayScene::init() {
     if (!Layer::init()) return false;
     AdmobHelper::setScreenName("[STAGE] Play");
-    MyAudioManager::getInstance()->playSfx("sound/judul_pilih_bermain.mp3", 1.0f, false);
+    auto* audio = MyAudioManager::getInstance();
+    audio->preloadSfx(*this, "sound/judul_pilih_bermain.mp3");
+    for (int game = 1; game <= 6; ++game) audio->preloadSfx(*this, "sound/bermain" + _Helper::ToString(game) + ".mp3");
+    audio->playSfx("sound/judul_pilih_bermain.mp3", 1.0f, false);
 
     const Size vs = Director::getInstance()->getVisibleSize();
     ox_ = (vs.width - 1280.f) * 0.5f;

@@ -37,6 +37,7 @@ std::shared_ptr<engine::Scene> Belajar::createScene() {
 bool Belajar::init() {
     if (!Layer::init()) return false;
     AdmobHelper::setScreenName("[STAGE] Belajar");
+    MyAudioManager::getInstance()->preloadSfx(*this, {"sound/judul_pilih_belajar.mp3", kVoices[0], kVoices[1], kVoices[2]});
     learn::playSound("sound/judul_pilih_belajar.mp3");
     setKeyboardEnabled(true);
 

@@ -27,6 +27,7 @@ std::shared_ptr<engine::Scene> Belajar1::createScene() {
 bool Belajar1::init() {
     if (!Layer::init()) return false;
     MyAudioManager::getInstance()->setBgmVolume(0.0f);
+    learn::preloadLetterSounds(*this);
     parts_ = learn::addListModeParts(
         *this, {5, "belajar/box1.png", 120},
         {[this] { GoToBelajar(); }, [this] { PlaySound(); }, [this] { NextObject(); }, [this] { PrevObject(); },

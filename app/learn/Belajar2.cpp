@@ -24,6 +24,7 @@ Belajar2::Belajar2() : BelajarGrid(kLetterGrid) {}
 bool Belajar2::init() {
     if (!Layer::init()) return false;
     MyAudioManager::getInstance()->setBgmVolume(0.0f);
+    learn::preloadLetterSounds(*this);
     beginLayout();
     const engine::Size vs = visibleSize_;
 

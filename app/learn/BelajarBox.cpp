@@ -56,6 +56,7 @@ BelajarBox::BelajarBox(const BelajarBoxTable& table) : BelajarGrid(table.look), 
 
 bool BelajarBox::init() {
     if (!Layer::init()) return false;
+    for (const char* mark : table_.soundMarks) learn::preloadLetterSounds(*this, mark);
     beginLayout();
     const engine::Size vs = visibleSize_;
 

@@ -32,6 +32,7 @@ constexpr float kCardTapChain = 0.3f + 2 * kChainGap;
 bool BelajarList::init() {
     if (!Layer::init()) return false;
     if (table_.silenceMusic) MyAudioManager::getInstance()->setBgmVolume(0.0f);
+    for (const char* mark : table_.marks) learn::preloadLetterSounds(*this, mark);
     auto keeper = engine::Node::create();
     addChild(keeper);
     keeper_ = keeper.get();

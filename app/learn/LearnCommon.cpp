@@ -57,6 +57,12 @@ Syllables syllables(const tables::SyllableTable& readings) {
     return out;
 }
 
+void preloadLetterSounds(const engine::Node& layer, const char* mark) {
+    for (int letter = 1; letter <= tables::kLetterCount; ++letter)
+        MyAudioManager::getInstance()->preloadSfx(
+            layer, mark ? tables::syllableSound(mark, letter) : tables::letterSound(letter));
+}
+
 engine::MenuItemImage* addInOwnMenu(engine::Node& parent, std::shared_ptr<engine::MenuItemImage> item,
                                     int z) {
     engine::MenuItemImage* raw = item.get();

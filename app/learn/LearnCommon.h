@@ -46,6 +46,10 @@ int prevIndex(int index);
 // The readings of one mark's table as the cards show them, in lower case:
 // "a", "ba", ... "ya" for the fathah.
 Syllables syllables(const tables::SyllableTable& readings);
+// Every letter's sound, or with `mark` ("Fathah", ...) every letter's reading
+// with it, as sounds the screen `layer` plays: decoded as it is built. A card
+// or grid can sound any letter, and 28 short sounds decode in about 20 ms, once.
+void preloadLetterSounds(const engine::Node& layer, const char* mark = nullptr);
 
 // Puts `item` in a menu of its own at the origin of `parent`.
 engine::MenuItemImage* addInOwnMenu(engine::Node& parent, std::shared_ptr<engine::MenuItemImage> item,

@@ -15,6 +15,7 @@ std::shared_ptr<Scene> HelloWorld::createScene() { return makeSceneWith<HelloWor
 
 bool HelloWorld::init() {
     if (!Layer::init()) return false;
+    MyAudioManager::getInstance()->preloadSfx(*this, {"sound/wrenharbor.mp3", "sound/tumbo.mp3"});
     auto* director = Director::getInstance();
     visibleSize_ = director->getVisibleSize();
     const Vec2 origin = director->getVisibleOrigin();

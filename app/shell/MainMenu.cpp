@@ -87,6 +87,7 @@ bool MainMenu::init() {
     buildGift();
     buildExitBox();
 
+    sound().preloadSfx(*this, {"sound/judul.mp3", "sound/subjudul1.mp3", "sound/subjudul2.mp3"});
     sound().playSfx("sound/judul.mp3");
     if (!sound().isBgmPlaying() && store().getBoolForKey(keys::bgmusic_play, true)) {
         sound().setBgmVolume(0.3f);

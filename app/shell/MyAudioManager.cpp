@@ -72,6 +72,15 @@ void MyAudioManager::stopAllSfx() {
     for (int id : ids) audio().stop(id);
 }
 
+void MyAudioManager::preloadSfx(const engine::Node& layer, const std::string& path) {
+    audio().declareSceneSound(layer.className(), path);
+}
+
+void MyAudioManager::preloadSfx(const engine::Node& layer, std::initializer_list<std::string> paths) {
+    const std::string scene = layer.className();
+    for (const std::string& path : paths) audio().declareSceneSound(scene, path);
+}
+
 void MyAudioManager::onFinishCallback(int id, const std::string& path) {
     engine::log("id: %d. val: %s", id, path.c_str());
     if (id == kInvalid) return;

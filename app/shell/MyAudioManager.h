@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <memory>
@@ -30,6 +31,11 @@ public:
     void playSfxWithCallback(const std::string& path, const engine::Node& owner, FinishCallback callback,
                              float volume = 1.0f);
     void stopAllSfx();
+    // A sound the screen `layer` (its root layer, being built) will play:
+    // decoded when the screen is handed over, not on the frame it first
+    // sounds, and kept while the screen is shown.
+    void preloadSfx(const engine::Node& layer, const std::string& path);
+    void preloadSfx(const engine::Node& layer, std::initializer_list<std::string> paths);
 
     // Finish handler of every sound started here; not for the scenes.
     void onFinishCallback(int id, const std::string& path);

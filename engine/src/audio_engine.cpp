@@ -123,11 +123,25 @@ void AudioEngine::preload(const std::string& path) {
     if (!full.empty()) backend_->preload(full);
 }
 
-void AudioEngine::sceneShown(const std::string& scene) {
-    if (scene != scene_) {
-        scene_ = scene;
-        for (const std::string& full : sceneSounds_[scene_]) backend_->preload(full);
+void AudioEngine::declareSceneSound(const std::string& scene, const std::string& path) {
+    const std::string full = files_.findFile(path);
+    if (full.empty()) {
+        logWarning("scene %s declares a missing sound: %s", scene.c_str(), path.c_str());
+        return;
     }
+    sceneSounds_[scene].insert(full);
+    // Decoded at once, so that a play in the rest of the creation handler finds it ready too.
+    backend_->preload(full);
+}
+
+void AudioEngine::sceneBuilt(const std::string& scene) {
+    scene_ = scene;
+    for (const std::string& full : sceneSounds_[scene_]) backend_->preload(full);
+}
+
+void AudioEngine::sceneShown(const std::string& scene) {
+    // Shown without being handed over as built (a first scene run directly).
+    if (scene != scene_) sceneBuilt(scene);
     // What still sounds from the scene before is kept by the backend until it ends.
     backend_->releaseExcept(sceneSounds_[scene_]);
 }

@@ -72,6 +72,7 @@ void Director::runWithScene(std::shared_ptr<Scene> scene) {
         return;
     }
     next_ = std::move(scene);
+    Engine::get().audio().sceneBuilt(sceneClassName(shownScene(*next_)));
     setNextScene();
 }
 
@@ -84,6 +85,8 @@ void Director::replaceScene(std::shared_ptr<Scene> scene) {
         return;
     }
     next_ = std::move(scene);
+    // Its sounds are decoded now, in the frame that built it, not when they first play.
+    Engine::get().audio().sceneBuilt(sceneClassName(shownScene(*next_)));
     // The old scene is on its way out: a second tap in the same frame must
     // not reach it (the new scene's creation has already reopened the tap gate).
     Engine::get().events().setEnabled(false);

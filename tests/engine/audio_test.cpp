@@ -17,6 +17,7 @@
 #include "engine/node.h"
 #include "engine/scratch.h"
 #include "engine/trace.h"
+#include "support/decoding_audio.h"
 #include "support/harness.h"
 
 using engine::AudioEngine;
@@ -413,58 +414,16 @@ TEST(EngineAudio, EndsArriveFromTheFrameLoopAtTheDirectorsTime) {
     EXPECT_EQ(ends[0].str("path"), "audio/tone_1300ms.mp3");
 }
 
-namespace {
-
-// Plays on the virtual clock and keeps the set of files it holds decoded,
-// as a decoding backend would.
-class DecodingBackend : public VirtualAudioBackend {
-public:
-    int play(const std::string& fullPath, bool loop, float volume) override {
-        const int id = VirtualAudioBackend::play(fullPath, loop, volume);
-        if (id != kInvalidId) {
-            if (!loop) decoded.insert(fullPath);
-            playing[id] = fullPath;
-        }
-        return id;
-    }
-    void stop(int id) override {
-        playing.erase(id);
-        VirtualAudioBackend::stop(id);
-    }
-    std::vector<int> update(double dt) override {
-        auto ended = VirtualAudioBackend::update(dt);
-        for (int id : ended) playing.erase(id);
-        return ended;
-    }
-    void preload(const std::string& fullPath) override {
-        decoded.insert(fullPath);
-        ++preloads;
-    }
-    void releaseExcept(const std::set<std::string>& keep) override {
-        std::set<std::string> held;
-        for (const auto& path : decoded) {
-            bool sounding = false;
-            for (const auto& [id, p] : playing) sounding = sounding || p == path;
-            if (keep.count(path) || sounding) held.insert(path);
-        }
-        decoded = held;
-    }
-    std::set<std::string> decoded;
-    std::map<int, std::string> playing;
-    int preloads = 0;
-};
-
-}  // namespace
-
-// Sounds follow the scene: when a scene is shown again, the effects it played
-// before are decoded at once; at every change the decoded sounds of other
-// scenes are freed unless they still sound; the looping theme is never held.
-TEST(SceneSounds, AShownSceneGetsItsEffectsAheadAndOthersAreFreed) {
+// Sounds follow the scene: a scene's declared effects are decoded as it is
+// built, the ones it played are decoded at its next building, and when it is
+// shown the decoded sounds of other scenes are freed unless they still sound;
+// the looping theme is never held.
+TEST(SceneSounds, EffectsAreDecodedWhenTheirSceneIsBuiltAndFreedWhenAnotherIsShown) {
     FileUtils files;
     files.setSearchPaths({LM_TEST_DATA});
     Trace trace;
-    auto owned = std::make_unique<DecodingBackend>();
-    DecodingBackend& backend = *owned;
+    auto owned = std::make_unique<test::DecodingAudioBackend>();
+    test::DecodingAudioBackend& backend = *owned;
     AudioEngine audio(std::move(owned), files, trace);
     const std::string beep = files.findFile("platform/beep_250ms.mp3");
     const std::string tone = files.findFile("audio/tone_1300ms.mp3");
@@ -473,23 +432,48 @@ TEST(SceneSounds, AShownSceneGetsItsEffectsAheadAndOthersAreFreed) {
         for (int i = 0; i < n; ++i) audio.update(1.0 / 60);
     };
     using Set = std::set<std::string>;
+    using List = std::vector<std::string>;
 
+    // The menu declares its beep while it is built: decoded before any play.
+    audio.declareSceneSound("Menu", "platform/beep_250ms.mp3");
+    audio.sceneBuilt("Menu");
+    EXPECT_EQ(backend.decoded, Set{beep});
     audio.sceneShown("Menu");
     audio.play("platform/beep_250ms.mp3");
     audio.play("audio/tone_250ms.wav", true);  // the theme
     frames(30);                                // the beep is over
-    audio.sceneShown("Game");
-    EXPECT_EQ(backend.decoded, Set{}) << "the menu's beep was kept";
+    EXPECT_EQ(backend.decodedOnPlay, List{});
+
+    // The game declares nothing: its voice is decoded by its first play,
+    // counted for the game although the menu still shows (a transition).
+    audio.sceneBuilt("Game");
     audio.play("audio/tone_1300ms.mp3");
+    EXPECT_EQ(backend.decodedOnPlay, List{tone});
+    audio.sceneShown("Game");
+    EXPECT_EQ(backend.decoded, Set{tone}) << "the menu's beep was kept, or the game's voice freed";
     frames(6);
+
+    audio.declareSceneSound("Menu", "platform/beep_250ms.mp3");
+    audio.sceneBuilt("Menu");
     audio.sceneShown("Menu");
     EXPECT_EQ(backend.decoded, (Set{beep, tone})) << "the menu's beep ahead; the game's voice still sounds";
-    EXPECT_EQ(backend.preloads, 1);
-    frames(90);  // the voice is over
+    frames(90);                // the voice is over
     audio.sceneShown("Menu");  // the end of a transition to the same scene
     EXPECT_EQ(backend.decoded, Set{beep});
-    EXPECT_EQ(backend.preloads, 1) << "decoded twice for one showing";
+
+    // Built again, the game gets the voice it played last time ahead of its play.
+    const int decodes = backend.decodes;
+    audio.sceneBuilt("Game");
+    EXPECT_EQ(backend.decodes, decodes + 1);
+    EXPECT_TRUE(backend.decoded.count(tone));
+    audio.play("audio/tone_1300ms.mp3");
     audio.sceneShown("Game");
     EXPECT_EQ(backend.decoded, Set{tone});
+    EXPECT_EQ(backend.decodedOnPlay, List{tone}) << "decoded on a play a second time";
     EXPECT_FALSE(backend.decoded.count(wav));
+
+    // A declared file that is not there changes nothing.
+    audio.declareSceneSound("Game", "audio/no_such_voice.mp3");
+    audio.sceneBuilt("Game");
+    EXPECT_EQ(backend.decoded, Set{tone});
 }

@@ -46,9 +46,17 @@ public:
     // Decodes a sound (resource path) ahead of its first play, where the backend decodes at all.
     void preload(const std::string& path);
     // The sounds follow the scene: each scene (by class) is remembered with
-    // the effects played while it was shown. When `scene` is shown, those it
-    // played before are decoded now rather than on the frame they sound,
-    // and every other decoded sound that is not playing is freed.
+    // the effects it declared while it was built and those it played.
+    // `path` is one of `scene`'s own, declared by its creation handler: it is
+    // decoded now, again whenever the scene is built, and kept while it is shown.
+    void declareSceneSound(const std::string& scene, const std::string& path);
+    // `scene` has been built and handed to the director: what it declared or
+    // played on an earlier showing is decoded now, in the frame that built
+    // it, rather than in the frame of its first play; its plays from now on
+    // are its own, though the scene before may still show (a transition).
+    void sceneBuilt(const std::string& scene);
+    // `scene` is the one shown (a transition has ended): every decoded sound
+    // that is neither its own nor playing is freed.
     void sceneShown(const std::string& scene);
     void shutdown();
 
