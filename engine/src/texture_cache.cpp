@@ -7,6 +7,14 @@
 
 namespace engine {
 
+namespace {
+
+size_t bytesOf(const Texture& t) {
+    return static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()) * 4;
+}
+
+}  // namespace
+
 void TextureCache::forgetNamesIfPathsChanged() {
     if (pathsVersion_ == files_.searchPathsVersion()) return;
     // Other search paths may resolve the same name to another file.
@@ -21,6 +29,7 @@ TexturePtr TextureCache::addImage(const std::string& path) {
     // searching the folders, which costs a stat() a folder.
     if (auto n = names_.find(path); n != names_.end()) {
         if (auto it = cache_.find(n->second); it != cache_.end()) return it->second;
+        if (TexturePtr back = takeBack(n->second)) return back;
         if (failed_.count(n->second)) return nullptr;
     }
     if (missing_.count(path)) return nullptr;
@@ -31,6 +40,7 @@ TexturePtr TextureCache::addImage(const std::string& path) {
     }
     names_[path] = full;
     if (auto it = cache_.find(full); it != cache_.end()) return it->second;
+    if (TexturePtr back = takeBack(full)) return back;
     // A file that would not decode is not tried again every frame.
     if (failed_.count(full)) return nullptr;
     // A few hundred bytes may claim a picture of gigabytes: refused before decoding.
@@ -76,10 +86,40 @@ TexturePtr TextureCache::denserVariant(const Texture& picture, float pixelsPerPo
     return density == 1 ? nullptr : addImage(densityVariantPath(full, density));
 }
 
+TexturePtr TextureCache::takeBack(const std::string& full) {
+    auto it = letGoIndex_.find(full);
+    if (it == letGoIndex_.end()) return nullptr;
+    TexturePtr tex = std::move(it->second->second);
+    letGoBytes_ -= bytesOf(*tex);
+    letGo_.erase(it->second);
+    letGoIndex_.erase(it);
+    cache_.emplace(full, tex);
+    return tex;
+}
+
+void TextureCache::trimLetGo() {
+    while (letGoBytes_ > letGoBudget_ && !letGo_.empty()) {
+        letGoBytes_ -= bytesOf(*letGo_.back().second);
+        letGoIndex_.erase(letGo_.back().first);
+        letGo_.pop_back();
+    }
+}
+
+void TextureCache::setLetGoBudget(size_t bytes) {
+    letGoBudget_ = bytes;
+    trimLetGo();
+}
+
 size_t TextureCache::removeUnusedTextures() {
     size_t removed = 0;
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (it->second.use_count() == 1) {
+            // One larger than the whole budget would only push the others out.
+            if (const size_t bytes = bytesOf(*it->second); bytes <= letGoBudget_) {
+                letGoBytes_ += bytes;
+                letGo_.emplace_front(it->first, std::move(it->second));
+                letGoIndex_[it->first] = letGo_.begin();
+            }
             it = cache_.erase(it);
             ++removed;
         } else {
@@ -87,8 +127,9 @@ size_t TextureCache::removeUnusedTextures() {
         }
     }
     if (removed == 0) return 0;
+    trimLetGo();
     for (auto it = names_.begin(); it != names_.end();) {
-        if (!cache_.count(it->second) && !failed_.count(it->second))
+        if (!cache_.count(it->second) && !letGoIndex_.count(it->second) && !failed_.count(it->second))
             it = names_.erase(it);
         else
             ++it;
@@ -98,6 +139,9 @@ size_t TextureCache::removeUnusedTextures() {
 
 void TextureCache::removeAllTextures() {
     cache_.clear();
+    letGo_.clear();
+    letGoIndex_.clear();
+    letGoBytes_ = 0;
     failed_.clear();
     names_.clear();
     missing_.clear();
@@ -106,8 +150,7 @@ void TextureCache::removeAllTextures() {
 
 size_t TextureCache::pixelBytes() const {
     size_t bytes = 0;
-    for (const auto& [full, tex] : cache_)
-        bytes += static_cast<size_t>(tex->width()) * static_cast<size_t>(tex->height()) * 4;
+    for (const auto& [full, tex] : cache_) bytes += bytesOf(*tex);
     return bytes;
 }
 

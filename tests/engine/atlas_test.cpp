@@ -5,6 +5,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/file_utils.h"
 #include "engine/renderer.h"
@@ -211,9 +212,11 @@ TEST_F(Atlas, ANameAskedForAgainIsAnsweredWithoutTheDisk) {
 }
 
 // Releasing keeps every picture something still holds (a sprite, an atlas's
-// frames) as the very same texture, and drops the rest; a dropped one asked
-// for again is decoded afresh, never answered with a stale entry.
+// frames) as the very same texture, and drops the rest; with no let-go
+// budget a dropped one asked for again is decoded afresh, never answered
+// with a stale entry.
 TEST_F(Atlas, ReleasingKeepsWhatIsStillHeldAndDropsTheRest) {
+    textures_.setLetGoBudget(0);
     dir_.put("menu/bg.png", "64 64");
     dir_.put("menu/left.png", "8 8");
     dir_.put("lagu/subtitle.png", "512 256");
@@ -232,4 +235,46 @@ TEST_F(Atlas, ReleasingKeepsWhatIsStillHeldAndDropsTheRest) {
     EXPECT_TRUE(textures_.addImage("menu/left.png"));
     EXPECT_EQ(renderer_.decodes[dir_.file("menu/left.png")], 2);
     EXPECT_EQ(renderer_.decodes[dir_.file("menu/bg.png")], 1);
+    EXPECT_EQ(textures_.letGoBytes(), 0u);
+}
+
+// Pictures let go are kept up to the budget, the most recently let go first:
+// asked for again they come back as the same texture without a decode; the
+// oldest beyond the budget are freed, and one larger than the whole budget is
+// never kept (it would push out everything else).
+TEST_F(Atlas, LetGoPicturesComeBackWithoutADecodeWithinTheirBudget) {
+    const size_t kib = 1024;
+    textures_.setLetGoBudget(48 * kib);
+    for (const char* name : {"a.png", "b.png", "c.png"}) dir_.put(name, "64 64");  // 16 KiB each
+    dir_.put("big.png", "128 128");                                                // 64 KiB
+    auto letGo = [&](const char* name) {
+        textures_.addImage(name);  // held by the cache alone
+        EXPECT_EQ(textures_.removeUnusedTextures(), 1u) << name;
+    };
+    const engine::Texture* aWas = textures_.addImage("a.png").get();
+    letGo("a.png");
+    letGo("b.png");
+    letGo("c.png");
+    EXPECT_EQ(textures_.letGoBytes(), 48 * kib);
+    EXPECT_EQ(textures_.count(), 0u);
+    EXPECT_EQ(textures_.pixelBytes(), 0u);
+
+    auto a = textures_.addImage("a.png");  // the oldest, still within the budget
+    EXPECT_EQ(a.get(), aWas);
+    EXPECT_EQ(textures_.getTextureForKey("a.png"), a);
+    EXPECT_EQ(textures_.letGoBytes(), 32 * kib);
+    a.reset();
+    letGo("a.png");  // now the most recent
+    letGo("big.png");
+    EXPECT_EQ(textures_.letGoBytes(), 48 * kib);
+    textures_.setLetGoBudget(32 * kib);  // b goes, the oldest let go
+
+    std::vector<TexturePtr> shown;
+    for (const char* name : {"a.png", "b.png", "c.png", "big.png"}) shown.push_back(textures_.addImage(name));
+    EXPECT_EQ(renderer_.decodes[dir_.file("a.png")], 1);
+    EXPECT_EQ(renderer_.decodes[dir_.file("c.png")], 1);
+    EXPECT_EQ(renderer_.decodes[dir_.file("b.png")], 2);
+    EXPECT_EQ(renderer_.decodes[dir_.file("big.png")], 2);
+    EXPECT_EQ(textures_.letGoBytes(), 0u);
+    EXPECT_EQ(textures_.count(), 4u);
 }

@@ -1,8 +1,12 @@
 // Texture cache: each picture file is decoded once and shared, whatever
-// resource path led to it, and kept while something shows it.
+// resource path led to it, and kept while something shows it. Pictures a
+// left scene alone showed are let go into a small set bounded by their
+// pixel bytes, the most recently let go kept first, so that going back to a
+// scene just left (a module's menu) does not decode them all again.
 #pragma once
 
 #include <cstddef>
+#include <list>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,16 +29,23 @@ public:
     // drawing it at `pixelsPerPoint` screen pixels a point, or null when the
     // picture itself suits best or has no variants.
     TexturePtr denserVariant(const Texture& picture, float pixelsPerPoint);
-    // Drops the pictures that nothing but the cache holds any more (those of a
-    // scene that has left); returns how many.
+    // Lets go of the pictures that nothing but the cache holds any more (those
+    // of a scene that has left); returns how many. They go to the let-go set,
+    // whose oldest are freed beyond its budget.
     size_t removeUnusedTextures();
     void removeAllTextures();
-    size_t count() const { return cache_.size(); }  // files decoded and kept
-    // Pixel memory of the kept pictures at four bytes a pixel.
+    size_t count() const { return cache_.size(); }  // files decoded and held
+    // Pixel memory of the held pictures at four bytes a pixel.
     size_t pixelBytes() const;
+    // Pixel bytes the let-go set may keep (0 keeps none), and what it keeps now.
+    static constexpr size_t kDefaultLetGoBytes = size_t{24} << 20;
+    void setLetGoBudget(size_t bytes);
+    size_t letGoBytes() const { return letGoBytes_; }
 
 private:
     void forgetNamesIfPathsChanged();
+    TexturePtr takeBack(const std::string& full);
+    void trimLetGo();
 
     Renderer& renderer_;
     FileUtils& files_;
@@ -44,6 +55,11 @@ private:
     std::unordered_set<std::string> missing_;             // requested names found nowhere
     std::unordered_map<std::string, std::vector<int>> densities_;  // full path -> its variants' densities
     unsigned pathsVersion_ = 0;
+    // Let go, most recent first; by full path.
+    std::list<std::pair<std::string, TexturePtr>> letGo_;
+    std::unordered_map<std::string, std::list<std::pair<std::string, TexturePtr>>::iterator> letGoIndex_;
+    size_t letGoBytes_ = 0;
+    size_t letGoBudget_ = kDefaultLetGoBytes;
 };
 
 }  // namespace engine
