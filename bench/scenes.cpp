@@ -5,9 +5,11 @@
 // of it. Under callgrind (bench/run --callgrind) only the logic is counted
 // and each scene's count is dumped under its name, for instructions a frame.
 //
-//   scenes --resources DIR [--seed N] [--draw-every K] SCRIPT...
+//   scenes --resources DIR [--seed N] [--draw-every K] [--let-go-mib M] SCRIPT...
 // Several scripts are played one after the other; their "shot" and "quit"
-// lines are left out. CSV on standard output.
+// lines are left out. CSV on standard output. --let-go-mib sets how many MiB
+// of pictures a left scene alone showed the texture cache keeps (where it
+// keeps any), to see what they spare the scenes visited again.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -78,12 +80,23 @@ std::string tourText(const std::vector<std::string>& scripts) {
     return out;
 }
 
+// Builds of the engine whose texture cache keeps no let-go pictures have nothing to set.
+template <class Cache>
+void setLetGoBudget(Cache& cache, size_t bytes) {
+    if constexpr (requires { cache.setLetGoBudget(bytes); }) {
+        cache.setLetGoBudget(bytes);
+    } else {
+        std::fprintf(stderr, "scenes: this engine keeps no pictures once let go; --let-go-mib ignored\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string resources;
     uint64_t seed = 7;
     int drawEvery = 6;
+    long letGoMib = -1;
     std::vector<std::string> scripts;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -91,6 +104,8 @@ int main(int argc, char** argv) {
             resources = argv[++i];
         } else if (a == "--seed" && i + 1 < argc) {
             seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (a == "--let-go-mib" && i + 1 < argc) {
+            letGoMib = std::max(0L, std::strtol(argv[++i], nullptr, 10));
         } else if (a == "--draw-every" && i + 1 < argc) {
             drawEvery = std::max(1, std::atoi(argv[++i]));
         } else {
@@ -98,7 +113,7 @@ int main(int argc, char** argv) {
         }
     }
     if (resources.empty() || scripts.empty()) {
-        std::fprintf(stderr, "usage: scenes --resources DIR [--seed N] [--draw-every K] SCRIPT...\n");
+        std::fprintf(stderr, "usage: scenes --resources DIR [--seed N] [--draw-every K] [--let-go-mib M] SCRIPT...\n");
         return 2;
     }
     const bool underCallgrind = RUNNING_ON_VALGRIND != 0;
@@ -142,6 +157,7 @@ int main(int argc, char** argv) {
     {
         engine::Engine eng(std::move(config));
         engine::Director& director = eng.director();
+        if (letGoMib >= 0) setLetGoBudget(eng.textures(), static_cast<size_t>(letGoMib) << 20);
         if (!app.applicationDidFinishLaunching()) {
             std::fprintf(stderr, "scenes: the application did not launch\n");
             return 1;
