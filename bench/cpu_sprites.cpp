@@ -20,7 +20,7 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
-#include "headless/headless_engine.h"
+#include "engine_compat.h"
 
 namespace {
 
@@ -48,7 +48,9 @@ std::vector<Body> bodies(int n) {
 // inlined one the engine cannot have.
 class CountingRenderer : public engine::Renderer {
 public:
+#if LM_BENCH_NAMED_BACKENDS
     const char* name() const override { return "counting"; }
+#endif
     engine::TexturePtr loadTexture(const std::string&) override { return nullptr; }
     engine::TexturePtr createRenderTarget(int w, int h) override { return std::make_shared<engine::Texture>(w, h, ""); }
     engine::Size frameSize() const override { return {static_cast<float>(kW), static_cast<float>(kH)}; }

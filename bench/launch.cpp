@@ -20,7 +20,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "headless/headless_engine.h"
+#include "engine_compat.h"
 #include "headless/virtual_audio.h"
 #include "sdl/sdl_audio.h"
 #include "sdl/sdl_renderer.h"
@@ -63,7 +63,9 @@ int probeBare() {
 class TimedRenderer : public engine::Renderer {
 public:
     explicit TimedRenderer(std::unique_ptr<engine::SdlRenderer> inner) : inner_(std::move(inner)) {}
+#if LM_BENCH_NAMED_BACKENDS
     const char* name() const override { return inner_->name(); }
+#endif
     engine::TexturePtr loadTexture(const std::string& p) override { return inner_->loadTexture(p); }
     engine::TexturePtr createRenderTarget(int w, int h) override { return inner_->createRenderTarget(w, h); }
     engine::Size frameSize() const override { return inner_->frameSize(); }

@@ -38,7 +38,7 @@
 #include "engine/scene_dump.h"
 #include "engine/script_driver.h"
 #include "engine/texture_cache.h"
-#include "headless/headless_engine.h"
+#include "engine_compat.h"
 #include "sdl/sdl_renderer.h"
 #include "sdl/sdl_text.h"
 #include "shell/GameApp.h"

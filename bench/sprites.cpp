@@ -21,7 +21,7 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
-#include "headless/headless_engine.h"
+#include "engine_compat.h"
 #include "sdl/sdl_renderer.h"
 #include "sdl/sdl_text.h"
 
