@@ -41,13 +41,14 @@ void ActionInterval::startWithTarget(Node* target) {
 void ActionInterval::step(float dt) {
     firstTick_ = false;
     if (dt > 0.f) elapsed_ += dt;
+    // Progress follows the duration alone (no call through isDone()).
     float t = 1.f;
-    if (!isDone()) t = std::clamp(static_cast<float>(elapsed_ / duration_), 0.f, 1.f);
+    if (!reachedEnd()) t = std::clamp(static_cast<float>(elapsed_ / duration_), 0.f, 1.f);
     update(t);
 }
 
 bool ActionInterval::isDone() const {
-    return !firstTick_ && elapsed_ >= static_cast<double>(duration_) - kTimeEpsilon;
+    return !firstTick_ && reachedEnd();
 }
 
 float ActionInterval::getLeftover() const {

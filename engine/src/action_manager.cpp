@@ -31,6 +31,7 @@ void ActionManager::addAction(ActionPtr action, Node* target, bool paused) {
         entries_.push_back(std::move(fresh));
         index_[target] = e;
     }
+    if (action->runsOutsideCode()) e->keepTarget = true;
     Slot slot;
     slot.action = std::move(action);
     slot.fresh = updating_;
@@ -117,13 +118,15 @@ void ActionManager::update(float dt) {
         Entry* e = entries_[i].get();
         if (e->removed || e->paused) continue;
         // The node must outlive its own actions' steps even if one of them
-        // drops its last owner. A node never owned by a shared pointer has
-        // nothing to keep.
-        const std::shared_ptr<Node> keep = e->target->weak_from_this().lock();
+        // drops its last owner. Only actions that run outside code can; a
+        // node never owned by a shared pointer has nothing to keep.
+        std::shared_ptr<Node> keep;
+        if (e->keepTarget) keep = e->target->weak_from_this().lock();
         for (size_t k = 0; k < e->actions.size(); ++k) {
             if (e->removed || e->paused) break;
             if (e->actions[k].removed || e->actions[k].fresh) continue;
-            const ActionPtr action = e->actions[k].action;
+            // The slot owns it until the sweep after this update, whatever a step removes.
+            Action* const action = e->actions[k].action.get();
             if (!e->actions[k].started) {
                 e->actions[k].started = true;
                 action->startWithTarget(e->target);

@@ -314,7 +314,8 @@ void Sequence::step(float dt) {
     // that ends mid-frame hands over the rest, and instant or zero-length
     // parts run on the boundary itself.
     while (current_ < actions_.size()) {
-        const FiniteTimeActionPtr part = actions_[current_];
+        // The parts never change after creation: no owner copy a step.
+        FiniteTimeAction* const part = actions_[current_].get();
         if (!started_) {
             started_ = true;
             part->startWithTarget(target_);
@@ -328,6 +329,10 @@ void Sequence::step(float dt) {
         ++current_;
     }
     remainder_ = budget;
+}
+
+bool Sequence::runsOutsideCode() const {
+    return std::any_of(actions_.begin(), actions_.end(), [](const FiniteTimeActionPtr& a) { return a->runsOutsideCode(); });
 }
 
 bool Sequence::isDone() const {
@@ -390,7 +395,7 @@ void Spawn::step(float dt) {
     bool all = true;
     for (size_t k = 0; k < actions_.size(); ++k) {
         if (finished_[k]) continue;
-        const FiniteTimeActionPtr part = actions_[k];
+        FiniteTimeAction* const part = actions_[k].get();
         part->step(dt);
         if (!running_) return;
         if (!part->isDone()) {
@@ -402,6 +407,10 @@ void Spawn::step(float dt) {
         part->stop();
     }
     if (all) remainder_ = left == std::numeric_limits<float>::max() ? 0.f : left;
+}
+
+bool Spawn::runsOutsideCode() const {
+    return std::any_of(actions_.begin(), actions_.end(), [](const FiniteTimeActionPtr& a) { return a->runsOutsideCode(); });
 }
 
 bool Spawn::isDone() const {
@@ -456,6 +465,10 @@ void Repeat::step(float dt) {
     remainder_ = budget;
 }
 
+bool Repeat::runsOutsideCode() const {
+    return inner_->runsOutsideCode();
+}
+
 bool Repeat::isDone() const {
     return done_ >= times_;
 }
@@ -477,6 +490,10 @@ ActionPtr RepeatForever::reverse() const {
     auto inner = asFinite(inner_->reverse());
     if (!inner) return nullptr;
     return create(std::move(inner));
+}
+
+bool RepeatForever::runsOutsideCode() const {
+    return inner_->runsOutsideCode();
 }
 
 void RepeatForever::startWithTarget(Node* target) {

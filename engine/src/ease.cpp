@@ -92,6 +92,10 @@ void EaseAction::update(float t) {
     inner_->update(curve(t));
 }
 
+bool EaseAction::runsOutsideCode() const {
+    return inner_->runsOutsideCode();
+}
+
 namespace {
 
 ActionIntervalPtr intervalCopy(ActionPtr a) {

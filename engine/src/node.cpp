@@ -78,8 +78,9 @@ void Node::addChild(std::shared_ptr<Node> child, int localZOrder) {
     child->localZ_ = localZOrder;
     child->orderOfArrival_ = nextArrival_++;
     Node* raw = child.get();
+    // Added behind the last child in z order: the order stands, no sort.
+    if (!children_.empty() && localZOrder < children_.back()->localZ_) childrenDirty_ = true;
     children_.push_back(std::move(child));
-    childrenDirty_ = true;
     if (running_) {
         raw->onEnter();
         raw->onEnterTransitionDidFinish();
@@ -175,28 +176,37 @@ Node* Node::getChildByName(const std::string& name) const {
 
 // --- transforms
 
-AffineTransform Node::getNodeToParentTransform() const {
-    // Clockwise degrees in a y-up space.
-    float cs = 1.f, sn = 0.f;
-    if (rotation_ != 0.f) {
-        const float turn = std::fmod(rotation_, 360.f);
-        // Quarter turns exactly, so that boxes and taps land on whole points.
-        if (turn == 90.f || turn == -270.f) {
-            cs = 0.f;
-            sn = 1.f;
-        } else if (turn == 180.f || turn == -180.f) {
-            cs = -1.f;
-            sn = 0.f;
-        } else if (turn == 270.f || turn == -90.f) {
-            cs = 0.f;
-            sn = -1.f;
-        } else if (turn != 0.f) {
-            const float radians = rotation_ * std::numbers::pi_v<float> / 180.f;
-            cs = std::cos(radians);
-            sn = std::sin(radians);
+void Node::updateNodeToParentTransform() const {
+    if (rotationDirty_) {
+        // Clockwise degrees in a y-up space.
+        float cs = 1.f, sn = 0.f;
+        if (rotation_ != 0.f) {
+            // Only a whole number of quarter turns needs the exact values
+            // below; any other angle skips the remainder.
+            const float quarters = rotation_ / 90.f;
+            const float turn = quarters == std::trunc(quarters) ? std::fmod(rotation_, 360.f) : 1.f;
+            // Quarter turns exactly, so that boxes and taps land on whole points.
+            if (turn == 90.f || turn == -270.f) {
+                cs = 0.f;
+                sn = 1.f;
+            } else if (turn == 180.f || turn == -180.f) {
+                cs = -1.f;
+                sn = 0.f;
+            } else if (turn == 270.f || turn == -90.f) {
+                cs = 0.f;
+                sn = -1.f;
+            } else if (turn != 0.f) {
+                const float radians = rotation_ * std::numbers::pi_v<float> / 180.f;
+                cs = std::cos(radians);
+                sn = std::sin(radians);
+            }
         }
+        rotationCos_ = cs;
+        rotationSin_ = sn;
+        rotationDirty_ = false;
     }
-    AffineTransform t;
+    const float cs = rotationCos_, sn = rotationSin_;
+    AffineTransform& t = local_;
     t.a = cs * scaleX_;
     t.b = -sn * scaleX_;
     t.c = sn * scaleY_;
@@ -204,7 +214,7 @@ AffineTransform Node::getNodeToParentTransform() const {
     const float ax = anchor_.x * contentSize_.width, ay = anchor_.y * contentSize_.height;
     t.tx = position_.x - (t.a * ax + t.c * ay);
     t.ty = position_.y - (t.b * ax + t.d * ay);
-    return t;
+    localDirty_ = false;
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {
@@ -346,9 +356,14 @@ void Node::unscheduleAllCallbacks() { Engine::get().scheduler().unscheduleAllFor
 
 void Node::visit(const DrawContext& parent) {
     if (!visible_) return;
-    const uint8_t opacity = mulByte(parent.parentOpacity, opacity_);
-    const Color3B color = mulColor(parent.parentColor, color_);
+    // Full opacity and white change nothing: most nodes skip the products.
+    const uint8_t opacity = opacity_ == 255 ? parent.parentOpacity : mulByte(parent.parentOpacity, opacity_);
+    const Color3B color = color_ == Color3B{255, 255, 255} ? parent.parentColor : mulColor(parent.parentColor, color_);
     const DrawContext self{parent.renderer, parent.toPixels * getNodeToParentTransform(), opacity, color};
+    if (children_.empty()) {
+        draw(self);
+        return;
+    }
     const DrawContext forChildren =
         cascadesToChildren() ? self
                              : DrawContext{parent.renderer, self.toPixels, parent.parentOpacity, parent.parentColor};

@@ -109,27 +109,58 @@ std::string Sprite::picturePath() const {
     return texture_ ? texture_->path() : std::string{};
 }
 
-void Sprite::draw(const DrawContext& ctx) {
-    if (!texture_) return;
-    const Size s = getContentSize();
-    drawPicture(ctx, *texture_, rect_, {0.f, 0.f, s.width, s.height}, flippedX_, flippedY_, blend_);
+const Sprite::Placement& Sprite::placement() const {
+    const Size size = getContentSize();
+    Placement& p = placement_;
+    if (p.texture != texture_.get() || p.textureWidth != texture_->width() || p.textureHeight != texture_->height() ||
+        !(p.rect == rect_) || !(p.size == size)) {
+        p = place(*texture_, rect_, {0.f, 0.f, size.width, size.height});
+        p.texture = texture_.get();
+        p.textureWidth = texture_->width();
+        p.textureHeight = texture_->height();
+        p.rect = rect_;
+        p.size = size;
+    }
+    return p;
 }
 
-void Sprite::drawPicture(const DrawContext& ctx, const Texture& texture, const Rect& rect, const Rect& dest,
-                         bool flipX, bool flipY, BlendMode blend) {
-    if (ctx.parentOpacity == 0 || rect.size.width <= 0.f || rect.size.height <= 0.f) return;
-    if (dest.size.width <= 0.f || dest.size.height <= 0.f) return;
+void Sprite::draw(const DrawContext& ctx) {
+    if (!texture_ || ctx.parentOpacity == 0) return;
+    if (flippedX_ || flippedY_) {
+        const Size s = getContentSize();
+        drawPicture(ctx, *texture_, rect_, {0.f, 0.f, s.width, s.height}, flippedX_, flippedY_, blend_);
+        return;
+    }
+    // Most sprites keep their picture and size from frame to frame: the
+    // placement is worked out again only when one of them changed.
+    const Placement& p = placement();
+    if (p.drawable) submit(ctx, *texture_, p, ctx.toPixels, blend_);
+}
+
+Sprite::Placement Sprite::place(const Texture& texture, const Rect& rect, const Rect& dest) {
+    Placement p;
+    if (rect.size.width <= 0.f || rect.size.height <= 0.f) return p;
+    if (dest.size.width <= 0.f || dest.size.height <= 0.f) return p;
     // Only the part of the rectangle that lies on the picture, placed where
     // it falls inside the destination.
     const float x0 = std::max(rect.minX(), 0.f), x1 = std::min(rect.maxX(), static_cast<float>(texture.width()));
     const float y0 = std::max(rect.minY(), 0.f), y1 = std::min(rect.maxY(), static_cast<float>(texture.height()));
-    if (x1 <= x0 || y1 <= y0) return;
+    if (x1 <= x0 || y1 <= y0) return p;
     const float sx = dest.size.width / rect.size.width, sy = dest.size.height / rect.size.height;
-    const Rect src{x0, y0, x1 - x0, y1 - y0};
+    p.src = Rect{x0, y0, x1 - x0, y1 - y0};
     const float left = dest.minX() + (x0 - rect.minX()) * sx;
     const float top = dest.maxY() - (y0 - rect.minY()) * sy;  // texture y runs down, local y up
-    const Size local{src.size.width * sx, src.size.height * sy};
+    p.local = Size{p.src.size.width * sx, p.src.size.height * sy};
+    p.offset = Vec2{left, top - p.local.height};
+    p.drawable = true;
+    return p;
+}
 
+void Sprite::drawPicture(const DrawContext& ctx, const Texture& texture, const Rect& rect, const Rect& dest,
+                         bool flipX, bool flipY, BlendMode blend) {
+    if (ctx.parentOpacity == 0) return;
+    const Placement p = place(texture, rect, dest);
+    if (!p.drawable) return;
     AffineTransform toPixels = ctx.toPixels;
     if (flipX || flipY) {
         // Mirror about the destination's middle.
@@ -144,7 +175,12 @@ void Sprite::drawPicture(const DrawContext& ctx, const Texture& texture, const R
         }
         toPixels = toPixels * m;
     }
-    toPixels = toPixels * AffineTransform::translation(left, top - local.height);
+    submit(ctx, texture, p, toPixels, blend);
+}
+
+void Sprite::submit(const DrawContext& ctx, const Texture& texture, const Placement& p, AffineTransform toPixels,
+                    BlendMode blend) {
+    toPixels = toPixels * AffineTransform::translation(p.offset.x, p.offset.y);
     const Color4B modulate{ctx.parentColor, ctx.parentOpacity};
     // Blending an opaque picture shown as it is changes no pixel, and costs a
     // full-screen background most of its frame on a software renderer.
@@ -156,16 +192,20 @@ void Sprite::drawPicture(const DrawContext& ctx, const Texture& texture, const R
     if (TexturePtr denser = denserVariant(texture, toPixels)) {
         const float kx = static_cast<float>(denser->width()) / static_cast<float>(texture.width());
         const float ky = static_cast<float>(denser->height()) / static_cast<float>(texture.height());
-        const Rect dense{src.minX() * kx, src.minY() * ky, src.size.width * kx, src.size.height * ky};
-        ctx.renderer.drawTexture(*denser, dense, local, toPixels, modulate, blend);
+        const Rect dense{p.src.minX() * kx, p.src.minY() * ky, p.src.size.width * kx, p.src.size.height * ky};
+        ctx.renderer.drawTexture(*denser, dense, p.local, toPixels, modulate, blend);
         return;
     }
-    ctx.renderer.drawTexture(texture, src, local, toPixels, modulate, blend);
+    ctx.renderer.drawTexture(texture, p.src, p.local, toPixels, modulate, blend);
 }
 
 TexturePtr Sprite::denserVariant(const Texture& texture, const AffineTransform& toPixels) {
     // Screen pixels a point of the picture covers (the mean of both axes).
-    const float pixelsPerPoint = std::sqrt(std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c));
+    const float area = std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c);
+    // Well short of the limit (most draws): no root needed to know.
+    constexpr float kClearlyBelow = kMaxMagnification * kMaxMagnification * 0.999f;
+    if (area < kClearlyBelow) return nullptr;
+    const float pixelsPerPoint = std::sqrt(area);
     if (pixelsPerPoint <= kMaxMagnification || texture.path().empty()) return nullptr;
     return Engine::get().textures().denserVariant(texture, pixelsPerPoint);
 }

@@ -42,6 +42,10 @@ public:
     virtual void step(float dt) = 0;
     // Applies progress t in 0..1.
     virtual void update(float t) { (void)t; }
+    // False when a step only sets properties of its target. Anything else (a
+    // call-back, a removal, a game's own action) may drop the target's last
+    // owner, so the action manager keeps the target alive across its steps.
+    virtual bool runsOutsideCode() const { return true; }
 
     Node* getTarget() const { return target_; }
     Node* getOriginalTarget() const { return originalTarget_; }
@@ -89,6 +93,8 @@ protected:
     // update(t) they move forward to t (clamped to 0..1) this way.
     void advanceTo(float t);
 
+    bool reachedEnd() const { return elapsed_ >= static_cast<double>(duration_) - kTimeEpsilon; }
+
     double elapsed_ = 0.0;  // double: long runs of float frame times stay exact
     bool firstTick_ = true;  // not stepped since the start
 };
@@ -112,6 +118,7 @@ protected:
 class MoveTo;
 class MoveBy : public ActionInterval {
 public:
+    bool runsOutsideCode() const override { return false; }
     static std::shared_ptr<MoveBy> create(float duration, Vec2 delta);
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
@@ -141,6 +148,7 @@ private:
 
 class ScaleTo : public ActionInterval {
 public:
+    bool runsOutsideCode() const override { return false; }
     static std::shared_ptr<ScaleTo> create(float duration, float scale);
     static std::shared_ptr<ScaleTo> create(float duration, float sx, float sy);
     ActionPtr clone() const override;
@@ -169,6 +177,7 @@ private:
 // 0 -> -180 -> -360 counter-clockwise.
 class RotateTo : public ActionInterval {
 public:
+    bool runsOutsideCode() const override { return false; }
     static std::shared_ptr<RotateTo> create(float duration, float degrees);
     ActionPtr clone() const override;
     void startWithTarget(Node* target) override;
@@ -180,6 +189,7 @@ private:
 
 class RotateBy : public ActionInterval {
 public:
+    bool runsOutsideCode() const override { return false; }
     static std::shared_ptr<RotateBy> create(float duration, float deltaDegrees);
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
@@ -192,6 +202,7 @@ private:
 
 class FadeTo : public ActionInterval {
 public:
+    bool runsOutsideCode() const override { return false; }
     static std::shared_ptr<FadeTo> create(float duration, uint8_t opacity);
     ActionPtr clone() const override;
     void startWithTarget(Node* target) override;
@@ -217,6 +228,7 @@ public:
 
 class DelayTime : public ActionInterval {
 public:
+    bool runsOutsideCode() const override { return false; }
     static std::shared_ptr<DelayTime> create(float duration);
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
@@ -226,6 +238,7 @@ public:
 // Runs its actions one after another.
 class Sequence : public ActionInterval {
 public:
+    bool runsOutsideCode() const override;
     static std::shared_ptr<Sequence> create(std::vector<FiniteTimeActionPtr> actions);
     template <class... A>
     static std::shared_ptr<Sequence> create(std::shared_ptr<A>... actions) {
@@ -250,6 +263,7 @@ private:
 // Runs its actions at the same time; lasts as long as the longest.
 class Spawn : public ActionInterval {
 public:
+    bool runsOutsideCode() const override;
     static std::shared_ptr<Spawn> create(std::vector<FiniteTimeActionPtr> actions);
     template <class... A>
     static std::shared_ptr<Spawn> create(std::shared_ptr<A>... actions) {
@@ -274,6 +288,7 @@ private:
 // time the previous one left over.
 class Repeat : public ActionInterval {
 public:
+    bool runsOutsideCode() const override;
     static std::shared_ptr<Repeat> create(FiniteTimeActionPtr action, unsigned times);
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
@@ -294,6 +309,7 @@ private:
 // a round of zero duration runs once per step.
 class RepeatForever : public Action {
 public:
+    bool runsOutsideCode() const override;
     static std::shared_ptr<RepeatForever> create(FiniteTimeActionPtr action);
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
@@ -330,6 +346,7 @@ private:
 
 class Show : public ActionInstant {
 public:
+    bool runsOutsideCode() const override { return false; }
     static std::shared_ptr<Show> create();
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
@@ -338,6 +355,7 @@ public:
 
 class Hide : public ActionInstant {
 public:
+    bool runsOutsideCode() const override { return false; }
     static std::shared_ptr<Hide> create();
     ActionPtr clone() const override;
     ActionPtr reverse() const override;
@@ -350,6 +368,7 @@ struct SpriteFrame;
 // negative delay. A target that is not a Sprite is left alone.
 class Animate : public ActionInterval {
 public:
+    bool runsOutsideCode() const override { return false; }
     static std::shared_ptr<Animate> create(std::vector<std::shared_ptr<SpriteFrame>> frames, float delayPerFrame,
                                            unsigned loops = 1, bool restoreOriginalFrame = false);
     ActionPtr clone() const override;
@@ -383,6 +402,7 @@ float sineInOut(float t);
 
 class EaseAction : public ActionInterval {
 public:
+    bool runsOutsideCode() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;

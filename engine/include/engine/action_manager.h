@@ -1,6 +1,7 @@
 // Runs the actions of every node, in the order the nodes first got one.
 // A node's actions are paused while it is not running and resume when it is
-// attached to the running scene. Nodes are kept alive while their actions step.
+// attached to the running scene. A node is kept alive while its actions step
+// when one of them runs outside code (Action::runsOutsideCode).
 //
 // An action starts (startWithTarget) on its first step, so it reads its
 // node's state when it begins to run, not when it was handed over. Anything
@@ -45,6 +46,7 @@ private:
         std::vector<Slot> actions;
         bool paused = false;
         bool removed = false;
+        bool keepTarget = false;  // some action of it runs outside code
     };
     Entry* find(const Node* target);
     const Entry* find(const Node* target) const;

@@ -43,28 +43,42 @@ public:
     virtual bool init() { return true; }
 
     // --- geometry (parent space, points, y up; rotation in degrees, clockwise)
-    virtual void setPosition(Vec2 p) { position_ = p; }
+    virtual void setPosition(Vec2 p) {
+        position_ = p;
+        localDirty_ = true;
+    }
     void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
     void setPositionX(float x) { setPosition(Vec2{x, position_.y}); }
     void setPositionY(float y) { setPosition(Vec2{position_.x, y}); }
     Vec2 getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
-    void setAnchorPoint(Vec2 a) { anchor_ = a; }
+    void setAnchorPoint(Vec2 a) {
+        anchor_ = a;
+        localDirty_ = true;
+    }
     Vec2 getAnchorPoint() const { return anchor_; }
     virtual void setContentSize(Size s) {
         contentSize_ = s;
+        localDirty_ = true;
         onContentSizeChanged();
     }
     Size getContentSize() const { return contentSize_; }
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
-    void setScaleX(float s) { scaleX_ = s; }
-    void setScaleY(float s) { scaleY_ = s; }
+    void setScale(float s) { setScale(s, s); }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+        localDirty_ = true;
+    }
+    void setScaleX(float s) { setScale(s, scaleY_); }
+    void setScaleY(float s) { setScale(scaleX_, s); }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     float getScale() const { return scaleX_; }  // meaningful when uniform
-    void setRotation(float degrees) { rotation_ = degrees; }
+    void setRotation(float degrees) {
+        rotation_ = degrees;
+        rotationDirty_ = localDirty_ = true;
+    }
     float getRotation() const { return rotation_; }
     virtual void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
@@ -107,7 +121,11 @@ public:
 
     // --- transforms
     // Local -> parent: translate(position) * rotate * scale * translate(-anchor * size).
-    AffineTransform getNodeToParentTransform() const;
+    // Kept between frames and rebuilt only after the geometry changed.
+    const AffineTransform& getNodeToParentTransform() const {
+        if (localDirty_) updateNodeToParentTransform();
+        return local_;
+    }
     AffineTransform getNodeToWorldTransform() const;
     AffineTransform getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
     Vec2 convertToNodeSpace(Vec2 world) const { return getWorldToNodeTransform().apply(world); }
@@ -176,6 +194,7 @@ protected:
 
 private:
     void sortChildren() const;
+    void updateNodeToParentTransform() const;
     void detachChild(size_t index, bool cleanup);
 
     Vec2 position_;
@@ -191,6 +210,10 @@ private:
     int localZ_ = 0;
     unsigned orderOfArrival_ = 0;
     Node* parent_ = nullptr;
+    mutable AffineTransform local_;  // node -> parent, valid while !localDirty_
+    mutable float rotationCos_ = 1.f, rotationSin_ = 0.f;  // of rotation_, valid while !rotationDirty_
+    mutable bool localDirty_ = true;
+    mutable bool rotationDirty_ = false;
     mutable std::vector<std::shared_ptr<Node>> children_;
     mutable bool childrenDirty_ = false;
     bool running_ = false;

@@ -77,6 +77,25 @@ public:
                             bool flipX, bool flipY, BlendMode blend);
 
 private:
+    // Where draw() puts the picture: the part of the rectangle on the
+    // texture, its size in points and its corner, for the texture, rectangle
+    // and content size it was worked out for.
+    struct Placement {
+        Rect src;
+        Size local;
+        Vec2 offset;
+        bool drawable = false;
+        const Texture* texture = nullptr;
+        int textureWidth = 0, textureHeight = 0;
+        Rect rect;
+        Size size;
+    };
+    static Placement place(const Texture& texture, const Rect& rect, const Rect& dest);
+    static void submit(const DrawContext& ctx, const Texture& texture, const Placement& p, AffineTransform toPixels,
+                       BlendMode blend);
+    const Placement& placement() const;
+
+    mutable Placement placement_;
     TexturePtr texture_;
     Rect rect_;
     mutable SpriteFramePtr frame_;  // the frame last set or handed out

@@ -24,6 +24,7 @@ public:
     ActionPtr reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool runsOutsideCode() const override { return false; }
 
     const Rect& getCurrentRect() const { return current_; }
 
@@ -43,6 +44,7 @@ public:
     ActionPtr reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
     void update(float t) override;
+    bool runsOutsideCode() const override { return false; }
 
     const Rect& getCurrentRect() const { return current_; }
 
