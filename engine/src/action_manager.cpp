@@ -1,7 +1,7 @@
 // Per-node action lists, stepped once a frame. Removal only marks; the
-// lists are swept after the frame (or at once when no update is running),
-// so a step may add, remove or destroy anything without invalidating the
-// loop.
+// lists that changed are swept after the frame (or at once when no update is
+// running), so a step may add, remove or destroy anything without
+// invalidating the loop.
 #include "engine/action_manager.h"
 
 #include <algorithm>
@@ -20,6 +20,12 @@ const ActionManager::Entry* ActionManager::find(const Node* target) const {
     return it == index_.end() ? nullptr : it->second;
 }
 
+void ActionManager::queue(Entry& e) {
+    if (e.queued) return;
+    e.queued = true;
+    toSweep_.push_back(&e);
+}
+
 void ActionManager::addAction(ActionPtr action, Node* target, bool paused) {
     if (!action || !target) return;
     Entry* e = find(target);
@@ -35,14 +41,14 @@ void ActionManager::addAction(ActionPtr action, Node* target, bool paused) {
     Slot slot;
     slot.action = std::move(action);
     slot.fresh = updating_;
-    if (slot.fresh) sweep_ = true;
     e->actions.push_back(std::move(slot));
+    if (updating_) queue(*e);
 }
 
-void ActionManager::removeSlot(Slot& slot) {
+void ActionManager::removeSlot(Entry& e, Slot& slot) {
     if (slot.removed) return;
     slot.removed = true;
-    sweep_ = true;
+    queue(e);
     // Kept alive across stop(): it may release the last other owner.
     const ActionPtr action = slot.action;
     if (slot.started && action->isRunning()) action->stop();
@@ -50,24 +56,28 @@ void ActionManager::removeSlot(Slot& slot) {
 
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
-    for (auto& e : entries_) {
-        if (e->removed) continue;
-        for (auto& slot : e->actions) {
-            if (!slot.removed && slot.action.get() == action) {
-                removeSlot(slot);
+    auto removeFrom = [&](Entry& e) {
+        for (size_t k = 0; k < e.actions.size(); ++k) {
+            if (!e.actions[k].removed && e.actions[k].action.get() == action) {
+                removeSlot(e, e.actions[k]);
                 compact();
-                return;
+                return true;
             }
         }
-    }
+        return false;
+    };
+    // A started action knows its node: look there first.
+    if (Entry* e = find(action->getOriginalTarget()); e && removeFrom(*e)) return;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (!entries_[i]->removed && removeFrom(*entries_[i])) return;
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     Entry* e = find(target);
     if (!e) return;
-    for (auto& slot : e->actions) {
-        if (!slot.removed && slot.action->getTag() == tag) {
-            removeSlot(slot);
+    for (size_t k = 0; k < e->actions.size(); ++k) {
+        if (!e->actions[k].removed && e->actions[k].action->getTag() == tag) {
+            removeSlot(*e, e->actions[k]);
             break;
         }
     }
@@ -81,8 +91,9 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     // by a stop() below, start a fresh list with their own paused state.
     index_.erase(target);
     e->removed = true;
-    sweep_ = true;
-    for (size_t k = 0; k < e->actions.size(); ++k) removeSlot(e->actions[k]);
+    ++deadEntries_;
+    queue(*e);
+    for (size_t k = 0; k < e->actions.size(); ++k) removeSlot(*e, e->actions[k]);
     compact();
 }
 
@@ -135,7 +146,7 @@ void ActionManager::update(float dt) {
             action->step(dt);
             // The vector may have grown during the step: index again.
             Slot& slot = e->actions[k];
-            if (!slot.removed && action->isDone()) removeSlot(slot);
+            if (!slot.removed && action->isDone()) removeSlot(*e, slot);
         }
     }
     updating_ = false;
@@ -143,14 +154,15 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::compact() {
-    // Most frames remove nothing: no walk over every list then.
-    if (updating_ || !sweep_) return;
-    sweep_ = false;
+    // Most frames remove nothing: no walk over any list then.
+    if (updating_ || toSweep_.empty()) return;
     // Dropped actions and lists die only after the bookkeeping is done: their
     // destructors may free nodes, whose clean-up comes back here.
     std::vector<ActionPtr> dropped;
-    std::vector<std::unique_ptr<Entry>> deadEntries;
-    for (auto& e : entries_) {
+    std::vector<Entry*> sweep;
+    sweep.swap(toSweep_);
+    for (Entry* e : sweep) {
+        e->queued = false;
         for (auto& slot : e->actions) {
             slot.fresh = false;
             if (slot.removed) dropped.push_back(std::move(slot.action));
@@ -158,15 +170,22 @@ void ActionManager::compact() {
         e->actions.erase(
             std::remove_if(e->actions.begin(), e->actions.end(), [](const Slot& s) { return s.removed; }),
             e->actions.end());
-    }
-    for (auto& e : entries_) {
         if (!e->removed && e->actions.empty()) {
             index_.erase(e->target);
             e->removed = true;
+            ++deadEntries_;
         }
-        if (e->removed) deadEntries.push_back(std::move(e));
     }
-    entries_.erase(std::remove(entries_.begin(), entries_.end(), nullptr), entries_.end());
+    std::vector<std::unique_ptr<Entry>> deadEntries;
+    if (deadEntries_ * 2 >= entries_.size()) {
+        // Queued lists are all live (just swept above, or queued by nothing yet).
+        for (auto& e : entries_)
+            if (e->removed && !e->queued) deadEntries.push_back(std::move(e));
+        entries_.erase(std::remove(entries_.begin(), entries_.end(), nullptr), entries_.end());
+        deadEntries_ = 0;
+        for (const auto& e : entries_)
+            if (e->removed) ++deadEntries_;
+    }
 }
 
 }  // namespace engine

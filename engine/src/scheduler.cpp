@@ -1,6 +1,7 @@
-// Per-frame updates and timers. Removal only marks; the lists are swept
-// after the frame (or at once when no update is running), so call-backs may
-// schedule and unschedule anything, themselves included.
+// Per-frame updates and timers. Removal only unlists and marks; the lists
+// are swept after the frame, or outside one once the removed make up half of
+// them, so call-backs may schedule and unschedule anything, themselves
+// included, and tearing down a large tree stays linear.
 #include "engine/scheduler.h"
 
 #include <algorithm>
@@ -14,22 +15,54 @@ namespace {
 constexpr double kEpsilon = 1e-5;
 }  // namespace
 
+const Scheduler::Target* Scheduler::find(void* target) const {
+    auto it = targets_.find(target);
+    return it == targets_.end() ? nullptr : &it->second;
+}
+
 bool Scheduler::initialPause(void* target, bool requested) const {
-    for (const auto& t : timers_)
-        if (!t->removed && t->target == target) return t->paused;
-    for (const auto& u : updates_)
-        if (!u->removed && u->target == target) return u->paused;
-    return requested;
+    const Target* t = find(target);
+    if (!t) return requested;
+    if (!t->timers.empty()) return t->timers.front()->paused;
+    return t->update ? t->update->paused : requested;
+}
+
+void Scheduler::retire(Timer& t, std::vector<Callback>& dead) {
+    if (t.removed) return;
+    t.removed = true;
+    ++retired_;
+    auto it = targets_.find(t.target);
+    if (it != targets_.end()) {
+        auto& list = it->second.timers;
+        list.erase(std::remove(list.begin(), list.end(), &t), list.end());
+    }
+    if (!updating_) dead.push_back(std::move(t.cb));
+}
+
+void Scheduler::retire(Update& u, std::vector<Callback>& dead) {
+    if (u.removed) return;
+    u.removed = true;
+    ++retired_;
+    auto it = targets_.find(u.target);
+    if (it != targets_.end() && it->second.update == &u) it->second.update = nullptr;
+    if (!updating_) dead.push_back(std::move(u.cb));
+}
+
+void Scheduler::dropTargetIfEmpty(void* target) {
+    auto it = targets_.find(target);
+    if (it != targets_.end() && it->second.timers.empty() && !it->second.update) targets_.erase(it);
 }
 
 void Scheduler::schedule(Callback cb, void* target, float interval, unsigned repeat, float delay, bool paused,
                          const std::string& key) {
     if (!cb) return;
+    std::vector<Callback> dead;
     const bool startPaused = initialPause(target, paused);
+    Target& entry = targets_[target];
     // A new schedule under the same key starts over; the old one is dropped
     // (safely, even from inside its own call-back).
-    for (auto& t : timers_)
-        if (!t->removed && t->target == target && t->key == key) t->removed = true;
+    for (size_t i = entry.timers.size(); i-- > 0;)
+        if (entry.timers[i]->key == key) retire(*entry.timers[i], dead);
     auto t = std::make_unique<Timer>();
     t->cb = std::move(cb);
     t->target = target;
@@ -39,67 +72,80 @@ void Scheduler::schedule(Callback cb, void* target, float interval, unsigned rep
     t->repeat = repeat;
     t->paused = startPaused;
     t->delayDone = t->delay <= 0.0;
+    entry.timers.push_back(t.get());
     timers_.push_back(std::move(t));
-    compact();
+    compact(false);
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
-    for (auto& t : timers_)
-        if (!t->removed && t->target == target && t->key == key) t->removed = true;
-    compact();
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return;
+    std::vector<Callback> dead;
+    auto& timers = it->second.timers;
+    for (size_t i = timers.size(); i-- > 0;)
+        if (timers[i]->key == key) retire(*timers[i], dead);
+    dropTargetIfEmpty(target);
+    compact(false);
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
-    for (auto& t : timers_)
-        if (t->target == target) t->removed = true;
-    for (auto& u : updates_)
-        if (u->target == target) u->removed = true;
-    compact();
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return;
+    std::vector<Callback> dead;
+    Target& entry = it->second;
+    while (!entry.timers.empty()) retire(*entry.timers.back(), dead);
+    if (entry.update) retire(*entry.update, dead);
+    targets_.erase(it);
+    compact(false);
 }
 
 bool Scheduler::isScheduled(const std::string& key, void* target) const {
-    return std::any_of(timers_.begin(), timers_.end(), [&](const std::unique_ptr<Timer>& t) {
-        return !t->removed && t->target == target && t->key == key;
-    });
+    const Target* t = find(target);
+    return t && std::any_of(t->timers.begin(), t->timers.end(), [&](const Timer* timer) { return timer->key == key; });
 }
 
 void Scheduler::scheduleUpdate(Callback cb, void* target, int priority, bool paused) {
     if (!cb) return;
+    std::vector<Callback> dead;
     const bool startPaused = initialPause(target, paused);
-    for (auto& u : updates_)
-        if (!u->removed && u->target == target) u->removed = true;
+    Target& entry = targets_[target];
+    if (entry.update) retire(*entry.update, dead);
     auto u = std::make_unique<Update>();
     u->cb = std::move(cb);
     u->target = target;
     u->priority = priority;
     u->paused = startPaused;
+    entry.update = u.get();
     // After every update of the same or a lower priority: equal priorities
     // keep the order of scheduling.
     auto at =
         std::upper_bound(updates_.begin(), updates_.end(), priority,
                          [](int p, const std::unique_ptr<Update>& other) { return p < other->priority; });
     updates_.insert(at, std::move(u));
-    compact();
+    compact(false);
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
-    for (auto& u : updates_)
-        if (u->target == target) u->removed = true;
-    compact();
+    auto it = targets_.find(target);
+    if (it == targets_.end() || !it->second.update) return;
+    std::vector<Callback> dead;
+    retire(*it->second.update, dead);
+    dropTargetIfEmpty(target);
+    compact(false);
 }
 
 void Scheduler::pauseTarget(void* target) {
-    for (auto& t : timers_)
-        if (t->target == target) t->paused = true;
-    for (auto& u : updates_)
-        if (u->target == target) u->paused = true;
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return;
+    for (Timer* t : it->second.timers) t->paused = true;
+    if (it->second.update) it->second.update->paused = true;
 }
 
 void Scheduler::resumeTarget(void* target) {
-    for (auto& t : timers_)
-        if (t->target == target) t->paused = false;
-    for (auto& u : updates_)
-        if (u->target == target) u->paused = false;
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return;
+    for (Timer* t : it->second.timers) t->paused = false;
+    if (it->second.update) it->second.update->paused = false;
 }
 
 bool Scheduler::isTargetPaused(void* target) const {
@@ -122,9 +168,14 @@ void Scheduler::fire(Timer& t) {
     }
     t.delayDone = true;
     ++t.timesRun;
-    // Marked before the call, so the call-back sees itself unscheduled and
+    // Unlisted before the call, so the call-back sees itself unscheduled and
     // may schedule the same key anew.
-    if (t.repeat != kRepeatForever && t.timesRun > t.repeat) t.removed = true;
+    if (t.repeat != kRepeatForever && t.timesRun > t.repeat) {
+        std::vector<Callback> none;  // within a frame nothing is released here
+        void* const target = t.target;
+        retire(t, none);
+        dropTargetIfEmpty(target);
+    }
     t.cb(static_cast<float>(since));
 }
 
@@ -149,11 +200,13 @@ void Scheduler::update(float dt) {
         fire(t);
     }
     updating_ = false;
-    compact();
+    compact(true);
 }
 
-void Scheduler::compact() {
-    if (updating_) return;
+void Scheduler::compact(bool always) {
+    if (updating_ || retired_ == 0) return;
+    if (!always && retired_ * 2 < timers_.size() + updates_.size()) return;
+    retired_ = 0;
     // Call-backs die only after the lists are consistent: their captures may
     // free nodes whose clean-up unschedules here again.
     std::vector<std::unique_ptr<Timer>> deadTimers;

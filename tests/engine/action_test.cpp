@@ -564,4 +564,58 @@ TEST_F(ActionTest, CustomIntervalActionWorksInSequencesClonedAndReversed) {
     EXPECT_FLOAT_EQ(other->getContentSize().width, -95.f);
 }
 
+// ---- tearing down a large tree
+
+TEST_F(ActionTest, RemovingALargeTreeReleasesItsActionsAndTimersAndTheRestRunOnInOrder) {
+    // Survivors get their actions before, among and after the doomed nodes,
+    // so they sit on both sides of the gaps the removal leaves.
+    std::string order;
+    auto survivor = [&](const char* name) {
+        auto n = attached();
+        n->runAction(RepeatForever::create(CallFunc::create([&order, name] { order += name; })));
+        return n;
+    };
+    auto first = survivor("a");
+    auto layer = Layer::create();
+    scene->addChild(layer);
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = token;
+    int doomedSteps = 0, doomedTicks = 0;
+    std::shared_ptr<Node> middle;
+    for (int i = 0; i < 3000; ++i) {
+        auto n = Node::create();
+        layer->addChild(n);
+        n->runAction(RepeatForever::create(CallFunc::create([&doomedSteps, token] { ++doomedSteps; })));
+        n->schedule([&doomedTicks, token](float) { ++doomedTicks; }, 0.f, "tick");
+        if (i == 1500) middle = survivor("b");
+    }
+    token.reset();
+    auto last = survivor("c");
+    int lastTicks = 0;
+    last->schedule([&lastTicks](float) { ++lastTicks; }, 0.f, "tick");
+
+    h.frames(1);
+    EXPECT_EQ(order, "abc");
+    EXPECT_EQ(doomedSteps, 3000);
+    EXPECT_EQ(doomedTicks, 3000);
+
+    layer->removeFromParent();
+    layer.reset();
+    EXPECT_TRUE(watch.expired()) << "the removed nodes' call-backs are released at once";
+    order.clear();
+    h.frames(2);
+    EXPECT_EQ(order, "abcabc");
+    EXPECT_EQ(doomedSteps, 3000);
+    EXPECT_EQ(doomedTicks, 3000);
+    EXPECT_EQ(lastTicks, 3);
+    EXPECT_TRUE(last->isScheduled("tick"));
+    EXPECT_EQ(middle->getNumberOfRunningActions(), 1u);
+
+    // Pausing still reaches the survivors behind the swept gaps.
+    last->removeFromParent(false);
+    h.frames(1);
+    EXPECT_EQ(order, "abcabcab");
+    EXPECT_EQ(lastTicks, 3);
+}
+
 }  // namespace

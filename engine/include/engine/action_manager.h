@@ -47,16 +47,21 @@ private:
         bool paused = false;
         bool removed = false;
         bool keepTarget = false;  // some action of it runs outside code
+        bool queued = false;      // in toSweep_
     };
     Entry* find(const Node* target);
     const Entry* find(const Node* target) const;
-    void removeSlot(Slot& slot);
+    void removeSlot(Entry& e, Slot& slot);
+    void queue(Entry& e);
+    // Sweeps the lists that changed; the list of targets itself only once
+    // the removed make up half of it, so tearing down n nodes costs O(n).
     void compact();
 
     std::vector<std::unique_ptr<Entry>> entries_;
     std::unordered_map<const Node*, Entry*> index_;
+    std::vector<Entry*> toSweep_;  // lists with removed or fresh actions
+    size_t deadEntries_ = 0;       // removed entries still in entries_
     bool updating_ = false;
-    bool sweep_ = false;  // something to sweep: a removal, or an action added during an update
 };
 
 }  // namespace engine

@@ -63,14 +63,30 @@ private:
         int priority = 0;
         bool paused = false, removed = false;
     };
+    // What one target has scheduled, so that its calls never walk the others'.
+    struct Target {
+        std::vector<Timer*> timers;
+        Update* update = nullptr;
+    };
     // The paused state a new timer or update of `target` starts with.
     bool initialPause(void* target, bool requested) const;
+    const Target* find(void* target) const;
+    // Unlists a timer or update: it never runs again and is freed by a later
+    // sweep. Outside a frame its call-back moves to `dead`, for the caller to
+    // release once the lists are consistent (its captures may free nodes).
+    void retire(Timer& t, std::vector<Callback>& dead);
+    void retire(Update& u, std::vector<Callback>& dead);
+    void dropTargetIfEmpty(void* target);
     void fire(Timer& t);
-    void compact();
+    // Frees what was retired. Outside a frame only once the retired make up
+    // half the lists, so that tearing down n targets costs O(n) in all.
+    void compact(bool always);
 
     std::vector<std::unique_ptr<Timer>> timers_;
     std::vector<std::unique_ptr<Update>> updates_;  // sorted by priority, stable
     std::vector<Update*> frameUpdates_;             // this frame's snapshot, reused: no allocation a frame
+    std::unordered_map<void*, Target> targets_;
+    size_t retired_ = 0;                            // retired entries still in the lists
     double total_ = 0;
     bool updating_ = false;
 };
