@@ -2,7 +2,8 @@
 // (actions, transforms, draw submission) against a hand-written loop that
 // computes the same transforms and submits the same draws, both to a
 // renderer that only counts, so that no blitter hides the difference.
-// Median nanoseconds per sprite and frame, and the ratio engine / hand, as CSV.
+// Median nanoseconds per sprite and frame, the ratio engine / hand, and the
+// nanoseconds per sprite of leaving the scene (linear: flat across N), as CSV.
 //
 //   cpu_sprites [--counts 500,2000,8000] [--frames F]
 #include <algorithm>
@@ -11,37 +12,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "engine/action.h"
 #include "engine/engine.h"
-#include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine_compat.h"
+#include "sprite_scene.h"
 
 namespace {
 
-constexpr int kW = 1280, kH = 768, kSize = 64;
-constexpr double kStep = 1.0 / 60.0;
-constexpr float kTurnSeconds = 2.f;
-constexpr float kSwingSeconds = 1.f;
+using bench::Body;
+using bench::kH;
+using bench::kSize;
+using bench::kStep;
+using bench::kSwingSeconds;
+using bench::kTurnSeconds;
+using bench::kW;
 constexpr float kPi = 3.14159265358979f;
-
-struct Body {
-    float x, y, dx, dy, angle, spin;
-};
-
-std::vector<Body> bodies(int n) {
-    std::mt19937 gen(7);
-    std::uniform_real_distribution<float> px(0, kW), py(0, kH), swing(-120, 120), angle(0, 360);
-    std::vector<Body> out;
-    out.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) out.push_back({px(gen), py(gen), swing(gen), swing(gen), angle(gen), i % 2 ? 1.f : -1.f});
-    return out;
-}
 
 // Takes every draw and keeps only a count and a sum of where it went. Its
 // drawTexture is a real call for both paths: the hand loop must not get an
@@ -77,17 +66,13 @@ public:
 // Hides the renderer's type from the hand loop, as the engine never sees it.
 [[gnu::noinline]] std::unique_ptr<engine::Renderer> makeCounting() { return std::make_unique<CountingRenderer>(); }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 double nowNs() {
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 struct Run {
     double frameNs = 0;
+    double teardownNs = 0;  // the engine's scene change away from the sprites
     unsigned long draws = 0;  // a frame
     double sum = 0;           // of the last frame's draws
 };
@@ -107,21 +92,7 @@ Run engineRun(int n, int frames) {
     {
         engine::Engine eng(std::move(config));
         eng.director().setDesignResolutionSize(kW, kH, engine::ResolutionPolicy::FixedWidth);
-        auto scene = engine::Scene::create();
-        auto layer = engine::Layer::create();
-        for (const Body& b : bodies(n)) {
-            auto s = engine::Sprite::createWithTexture(texture);
-            s->setPosition(b.x, b.y);
-            s->setRotation(b.angle);
-            s->setOpacity(200);
-            s->runAction(engine::RepeatForever::create(engine::RotateBy::create(kTurnSeconds, 360.f * b.spin)));
-            s->runAction(engine::RepeatForever::create(
-                engine::Sequence::create(engine::MoveBy::create(kSwingSeconds, {b.dx, b.dy}),
-                                         engine::MoveBy::create(kSwingSeconds, {-b.dx, -b.dy}))));
-            layer->addChild(s);
-        }
-        scene->addChild(layer);
-        eng.director().runWithScene(scene);
+        eng.director().runWithScene(bench::spriteScene(texture, n));
         const int warm = 5;
         for (int f = 0; f < warm + frames; ++f) {
             const unsigned long before = r->draws;
@@ -132,8 +103,13 @@ Run engineRun(int n, int frames) {
             run.draws = r->draws - before;
             run.sum = r->sum - sumBefore;
         }
+        // Leaving the scene: freezing, exit, clean-up and destruction of every node and action.
+        const double t0 = nowNs();
+        eng.director().replaceScene(engine::Scene::create());
+        eng.director().mainLoop(kStep, true);
+        run.teardownNs = nowNs() - t0;
     }
-    run.frameNs = median(times);
+    run.frameNs = bench::median(times);
     return run;
 }
 
@@ -144,7 +120,7 @@ Run handRun(int n, int frames) {
     engine::Renderer& r = *renderer;
     auto& counts = static_cast<CountingRenderer&>(r);
     engine::Texture texture(kSize, kSize, "bench/ball.png");
-    const std::vector<Body> start = bodies(n);
+    const std::vector<Body> start = bench::bodies(n);
     std::vector<Body> bs = start;
     std::vector<double> times;
     double clock = 0;
@@ -179,20 +155,8 @@ Run handRun(int n, int frames) {
         run.draws = counts.draws - before;
         run.sum = counts.sum - sumBefore;
     }
-    run.frameNs = median(times);
+    run.frameNs = bench::median(times);
     return run;
-}
-
-std::vector<int> parseCounts(const std::string& s) {
-    std::vector<int> out;
-    size_t pos = 0;
-    while (pos < s.size()) {
-        const size_t comma = s.find(',', pos);
-        out.push_back(std::atoi(s.substr(pos, comma - pos).c_str()));
-        if (comma == std::string::npos) break;
-        pos = comma + 1;
-    }
-    return out;
 }
 
 }  // namespace
@@ -202,23 +166,24 @@ int main(int argc, char** argv) {
     int frames = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
-        if (flag == "--counts") counts = parseCounts(argv[i + 1]);
+        if (flag == "--counts") counts = bench::parseCounts(argv[i + 1]);
         if (flag == "--frames") frames = std::atoi(argv[i + 1]);
     }
-    std::printf("cpu,sprites,engine_ns_per_sprite,hand_ns_per_sprite,ratio\n");
+    std::printf("cpu,sprites,engine_ns_per_sprite,hand_ns_per_sprite,ratio,teardown_ns_per_sprite\n");
     for (int n : counts) {
         const int f = frames > 0 ? frames : 121;
         // Alternate, so that a machine's slow moment hits both paths alike.
         Run a = engineRun(n, f), b = handRun(n, f);
         const Run a2 = engineRun(n, f), b2 = handRun(n, f);
         a.frameNs = std::min(a.frameNs, a2.frameNs);
+        a.teardownNs = std::min(a.teardownNs, a2.teardownNs);
         b.frameNs = std::min(b.frameNs, b2.frameNs);
         // Same work on both sides: as many draws, to the same places (float drift aside).
         if (a.draws != b.draws || std::fabs(a.sum - b.sum) > 1e-3 * std::fabs(b.sum) + 1.0)
             std::fprintf(stderr, "cpu_sprites: %d sprites: the engine drew %lu (sum %.1f) a frame, the hand loop %lu (sum %.1f)\n",
                          n, a.draws, a.sum, b.draws, b.sum);
-        std::printf("counting,%d,%.1f,%.1f,%.3f\n", n, a.frameNs / n, b.frameNs / n,
-                    b.frameNs > 0 ? a.frameNs / b.frameNs : 0.0);
+        std::printf("counting,%d,%.1f,%.1f,%.3f,%.1f\n", n, a.frameNs / n, b.frameNs / n,
+                    b.frameNs > 0 ? a.frameNs / b.frameNs : 0.0, a.teardownNs / n);
         std::fflush(stdout);
     }
     return 0;

@@ -12,39 +12,26 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "engine/action.h"
 #include "engine/engine.h"
-#include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine_compat.h"
 #include "sdl/sdl_renderer.h"
 #include "sdl/sdl_text.h"
+#include "sprite_scene.h"
 
 namespace {
 
-constexpr int kW = 1280, kH = 768, kSize = 64;
-constexpr double kStep = 1.0 / 60.0;
-constexpr float kTurnSeconds = 2.f;   // a full turn
-constexpr float kSwingSeconds = 1.f;  // each way of the back-and-forth
-
-struct Body {
-    float x, y, dx, dy, angle, spin;
-};
-
-// Every sprite: a start, a swing vector, a spin direction. Same seed for both paths.
-std::vector<Body> bodies(int n) {
-    std::mt19937 gen(7);
-    std::uniform_real_distribution<float> px(0, kW), py(0, kH), swing(-120, 120), angle(0, 360);
-    std::vector<Body> out;
-    out.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) out.push_back({px(gen), py(gen), swing(gen), swing(gen), angle(gen), i % 2 ? 1.f : -1.f});
-    return out;
-}
+using bench::Body;
+using bench::kH;
+using bench::kSize;
+using bench::kStep;
+using bench::kSwingSeconds;
+using bench::kTurnSeconds;
+using bench::kW;
 
 // A soft-edged disc with a stripe, so that rotation and blending both cost what they do in a game.
 SDL_Surface* ballSurface() {
@@ -61,11 +48,6 @@ SDL_Surface* ballSurface() {
         }
     }
     return s;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 double nowMs() {
@@ -95,21 +77,7 @@ double engineFrameMs(SDL_Window* window, bool software, int n, int frames) {
     {
         engine::Engine eng(std::move(config));
         eng.director().setDesignResolutionSize(kW, kH, engine::ResolutionPolicy::FixedWidth);
-        auto scene = engine::Scene::create();
-        auto layer = engine::Layer::create();
-        for (const Body& b : bodies(n)) {
-            auto s = engine::Sprite::createWithTexture(texture);
-            s->setPosition(b.x, b.y);
-            s->setRotation(b.angle);
-            s->setOpacity(200);
-            s->runAction(engine::RepeatForever::create(engine::RotateBy::create(kTurnSeconds, 360.f * b.spin)));
-            s->runAction(engine::RepeatForever::create(
-                engine::Sequence::create(engine::MoveBy::create(kSwingSeconds, {b.dx, b.dy}),
-                                         engine::MoveBy::create(kSwingSeconds, {-b.dx, -b.dy}))));
-            layer->addChild(s);
-        }
-        scene->addChild(layer);
-        eng.director().runWithScene(scene);
+        eng.director().runWithScene(bench::spriteScene(texture, n));
         const int warm = 5;
         for (int f = 0; f < warm + frames; ++f) {
             const double t0 = nowMs();
@@ -119,7 +87,7 @@ double engineFrameMs(SDL_Window* window, bool software, int n, int frames) {
     }
     texture.reset();
     engine::setLogWriter(nullptr);
-    return median(times);
+    return bench::median(times);
 }
 
 // (b) By hand: the same motion in plain arrays, drawn with the fastest correct calls.
@@ -131,7 +99,7 @@ double sdlFrameMs(SDL_Window* window, bool software, int n, int frames) {
     SDL_FreeSurface(ball);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, software ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    std::vector<Body> bs = bodies(n);
+    std::vector<Body> bs = bench::bodies(n);
     std::vector<Body> start = bs;
     std::vector<double> times;
     double clock = 0;
@@ -159,19 +127,7 @@ double sdlFrameMs(SDL_Window* window, bool software, int n, int frames) {
     }
     SDL_DestroyTexture(t);
     SDL_DestroyRenderer(r);
-    return median(times);
-}
-
-std::vector<int> parseCounts(const std::string& s) {
-    std::vector<int> out;
-    size_t pos = 0;
-    while (pos < s.size()) {
-        const size_t comma = s.find(',', pos);
-        out.push_back(std::atoi(s.substr(pos, comma - pos).c_str()));
-        if (comma == std::string::npos) break;
-        pos = comma + 1;
-    }
-    return out;
+    return bench::median(times);
 }
 
 }  // namespace
@@ -183,7 +139,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--renderer") which = argv[i + 1];
-        if (flag == "--counts") counts = parseCounts(argv[i + 1]);
+        if (flag == "--counts") counts = bench::parseCounts(argv[i + 1]);
         if (flag == "--frames") frames = std::atoi(argv[i + 1]);
     }
     // Software: the dummy video driver, as headless runs and CI have it.

@@ -81,6 +81,7 @@ void Sprite::setTexture(TexturePtr texture) {
 
 void Sprite::setTextureRect(const Rect& rect) {
     rect_ = rect;
+    placementDirty_ = true;  // a new texture comes with its rectangle
     setContentSize(positiveSize(rect));
 }
 
@@ -110,18 +111,12 @@ std::string Sprite::picturePath() const {
 }
 
 const Sprite::Placement& Sprite::placement() const {
-    const Size size = getContentSize();
-    Placement& p = placement_;
-    if (p.texture != texture_.get() || p.textureWidth != texture_->width() || p.textureHeight != texture_->height() ||
-        !(p.rect == rect_) || !(p.size == size)) {
-        p = place(*texture_, rect_, {0.f, 0.f, size.width, size.height});
-        p.texture = texture_.get();
-        p.textureWidth = texture_->width();
-        p.textureHeight = texture_->height();
-        p.rect = rect_;
-        p.size = size;
+    if (placementDirty_) {
+        const Size size = getContentSize();
+        placement_ = place(*texture_, rect_, {0.f, 0.f, size.width, size.height});
+        placementDirty_ = false;
     }
-    return p;
+    return placement_;
 }
 
 void Sprite::draw(const DrawContext& ctx) {
@@ -180,7 +175,9 @@ void Sprite::drawPicture(const DrawContext& ctx, const Texture& texture, const R
 
 void Sprite::submit(const DrawContext& ctx, const Texture& texture, const Placement& p, AffineTransform toPixels,
                     BlendMode blend) {
-    toPixels = toPixels * AffineTransform::translation(p.offset.x, p.offset.y);
+    // A whole picture sits at the corner already.
+    if (p.offset.x != 0.f || p.offset.y != 0.f)
+        toPixels = toPixels * AffineTransform::translation(p.offset.x, p.offset.y);
     const Color4B modulate{ctx.parentColor, ctx.parentOpacity};
     // Blending an opaque picture shown as it is changes no pixel, and costs a
     // full-screen background most of its frame on a software renderer.

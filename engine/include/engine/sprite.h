@@ -76,19 +76,19 @@ public:
     static void drawPicture(const DrawContext& ctx, const Texture& texture, const Rect& rect, const Rect& dest,
                             bool flipX, bool flipY, BlendMode blend);
 
+protected:
+    // Subclasses that override it call this one: the picture's placement follows the size.
+    void onContentSizeChanged() override { placementDirty_ = true; }
+
 private:
     // Where draw() puts the picture: the part of the rectangle on the
-    // texture, its size in points and its corner, for the texture, rectangle
-    // and content size it was worked out for.
+    // texture, its size in points and its corner. Worked out again after the
+    // texture, the rectangle or the content size changed.
     struct Placement {
         Rect src;
         Size local;
         Vec2 offset;
         bool drawable = false;
-        const Texture* texture = nullptr;
-        int textureWidth = 0, textureHeight = 0;
-        Rect rect;
-        Size size;
     };
     static Placement place(const Texture& texture, const Rect& rect, const Rect& dest);
     static void submit(const DrawContext& ctx, const Texture& texture, const Placement& p, AffineTransform toPixels,
@@ -96,6 +96,7 @@ private:
     const Placement& placement() const;
 
     mutable Placement placement_;
+    mutable bool placementDirty_ = true;
     TexturePtr texture_;
     Rect rect_;
     mutable SpriteFramePtr frame_;  // the frame last set or handed out
