@@ -1,3 +1,9 @@
+// The client side of the desktop browser helper: starts it with
+// posix_spawn, writes its commands without blocking and reads its "lmweb"
+// replies once a frame.
+// Limitations: one helper process per web view; a helper that does not
+// leave within a few frames of being closed is killed, never waited on long.
+// Dependencies: POSIX (spawn, pipes, signals) and the engine core.
 #include "desktop/helper_web_view.h"
 
 #include <fcntl.h>

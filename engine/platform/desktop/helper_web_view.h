@@ -5,8 +5,10 @@
 // page (no display, no X11) says so and the widget keeps its plain panel; a
 // helper that dies is started again by the next reload.
 //
-// PLATFORM: Linux with X11. DEPENDENCIES: POSIX only here; the helper
-// needs GTK 3 and WebKitGTK 4.1 and is built only where they are found.
+// Limitations: Linux with X11 only; without the helper installed, or on
+// Wayland without X11, pages show as the widget's plain panel.
+// Dependencies: POSIX only here; the helper needs GTK 3 and WebKitGTK 4.1
+// and is built only where they are found.
 #pragma once
 
 #include <sys/types.h>

@@ -1,3 +1,8 @@
+// Finds the resource tree of a desktop executable and names the first file
+// a launch needs that the tree lacks.
+// Limitations: paths are compared after std::filesystem's weakly_canonical;
+// the executable's path comes from /proc/self/exe (Linux only).
+// Dependencies: the standard library.
 #include "desktop/resource_root.h"
 
 #include <unistd.h>

@@ -1,9 +1,10 @@
 // Finding the resource tree of a desktop executable.
-// PLATFORM: Linux desktops (the executable's own path from /proc/self/exe).
-// LIMITATIONS: an installed tree is looked for only at <prefix>/share/<app>
-// beside <prefix>/bin; the build tree only when the executable runs from the
-// build folder it was made in, so an installed copy never reads a build tree.
-// DEPENDENCIES: the standard library.
+// Limitations: Linux desktops (the executable's own path from
+// /proc/self/exe); an installed tree is looked for only at
+// <prefix>/share/<app> beside <prefix>/bin; the build tree only when the
+// executable runs from the build folder it was made in, so an installed copy
+// never reads a build tree.
+// Dependencies: the standard library.
 #pragma once
 
 #include <string>

@@ -1,3 +1,7 @@
+// Link opener over xdg-open: checks the address, finds xdg-open in the
+// absolute folders of PATH, starts it without a shell and reaps it later.
+// Limitations: fire and forget; xdg-open's own failure is not reported.
+// Dependencies: POSIX (posix_spawn, waitpid) and the engine core.
 #include "xdg_link_opener.h"
 
 #include <spawn.h>

@@ -1,6 +1,10 @@
 // Opens links on a Linux desktop with xdg-open, started directly (never
 // through a shell) with the address as its one argument. Only http, https
 // and mailto addresses are handed on; anything else is refused with a log line.
+// Limitations: xdg-open is looked for only in the absolute folders of PATH
+// and at its standard place; whether the desktop then opens anything is not
+// known here (a started xdg-open counts as opened).
+// Dependencies: POSIX (posix_spawn, waitpid) and the engine core.
 #pragma once
 
 #include <sys/types.h>

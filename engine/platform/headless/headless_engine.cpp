@@ -1,5 +1,6 @@
 // Fills an engine definition with the headless backends and services.
-// Depends on the engine core and the other headless files only.
+// Limitations: those of the backends it names (null_backends.h,
+// virtual_audio.h). Depends on the engine core and the other headless files.
 #include "headless/headless_engine.h"
 
 #include "headless/null_backends.h"

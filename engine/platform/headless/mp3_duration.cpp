@@ -1,3 +1,7 @@
+// WAV lengths from the RIFF header, and the choice of reader by content.
+// Limitations: WAV data is counted in blocks as if it were PCM, so a
+// compressed WAV is mistimed; a malformed header gives no length.
+// Dependencies: the standard library.
 #include "mp3_duration.h"
 
 #include <cstring>

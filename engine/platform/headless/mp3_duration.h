@@ -4,6 +4,9 @@
 // backend to end sounds on time, and by the SDL backend to choose between
 // streaming and decoding. MP3 is read by libmpg123; the browser build, whose
 // library stack has none, reads the frame headers itself.
+// Limitations: MP3 and WAV only; the browser's reader knows Layer III only
+// and, without a LAME tag, counts whole frames.
+// Dependencies: libmpg123 (desktop), else the standard library.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // stack has no libmpg123: frames are counted, and the Xing/Info + LAME tag
 // gives the gapless length. Layer III only. Built everywhere, so that the
 // tests and the fuzzer hold it to libmpg123.
+// Dependencies: the standard library.
 #include "mp3_duration.h"
 
 #include <cstring>

@@ -1,6 +1,8 @@
 // MP3 lengths through libmpg123, from bytes in memory: every frame is
 // counted, tags are skipped, and with a LAME tag the encoder's delay and
 // padding come off (the gapless length). Desktop and headless builds.
+// Limitations: the whole file is in memory first; not built for the browser.
+// Dependencies: libmpg123.
 #include "mp3_duration.h"
 
 #include <algorithm>

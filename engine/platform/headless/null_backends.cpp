@@ -1,3 +1,9 @@
+// The headless renderer and text rasteriser: picture sizes from PNG
+// headers, label sizes estimated.
+// Limitations: headless text: sizes estimated (about 0.55 em a character,
+// 1.25 em a line, marks over or under a letter taking no width), whatever
+// the font; a font file is only checked to open.
+// Dependencies: the engine core only.
 #include "null_backends.h"
 
 #include <algorithm>

@@ -1,7 +1,12 @@
 // Headless backends for runs without a window: a renderer that knows picture
 // sizes (from the PNG header) but draws nothing, a text rasteriser that
-// estimates label sizes, and platform services that do nothing. The engine
-// takes these whenever its definition leaves a backend empty.
+// estimates label sizes, and platform services that do nothing. Tests and
+// tools name them (headless_engine.h); the engine takes no default.
+// Limitations: headless renderer: no pixels, so no screenshots, and only PNG
+// pictures; headless text: sizes estimated from the character count, no
+// shaping; links and host calls go nowhere (a link counts as opened); web
+// views show no page.
+// Dependencies: the engine core only.
 #pragma once
 
 #include <memory>

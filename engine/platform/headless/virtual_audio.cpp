@@ -1,3 +1,7 @@
+// The virtual audio clock: each play gets its file's length, and update()
+// reports the sounds that ran out, in the order they ended within the frame.
+// Limitations: silent; a file's length is probed once and kept for the run.
+// Dependencies: the engine core (file reading) and mp3_duration.
 #include "virtual_audio.h"
 
 #include <algorithm>

@@ -1,6 +1,9 @@
 // Virtual audio backend for tests and headless runs: plays nothing, but
 // knows each file's real length (mp3_duration.h) and ends sounds on the
 // engine clock, so finish call-backs come when they would on a device.
+// Limitations: silent; only MP3 and WAV files are played (others refused);
+// a looping sound never ends; no channel limit, unlike the SDL mixer.
+// Dependencies: the engine core and mp3_duration (libmpg123 on the desktop).
 #pragma once
 
 #include <map>

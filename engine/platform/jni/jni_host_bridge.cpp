@@ -1,3 +1,8 @@
+// Calls into the host activity over JNI: the thread is attached as a daemon
+// when it has no environment, arguments become Java strings from UTF-16.
+// Limitations: each call looks the class and method up again (there are
+// few calls); bad UTF-8 bytes reach Java as U+FFFD.
+// Dependencies: a JDK's jni.h and the engine core.
 #include "jni_host_bridge.h"
 
 #include "engine/log.h"

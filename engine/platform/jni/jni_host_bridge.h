@@ -1,6 +1,9 @@
 // Host bridge over JNI: calls static void methods of the host activity class
 // by name and signature with string arguments. A missing class or method, or
 // an exception thrown by the host, is cleared and ignored, so the app goes on.
+// Limitations: only "(Ljava/lang/String;...)V" signatures (strings in,
+// nothing back); tested against a desktop JVM, not yet on Android.
+// Dependencies: a JDK's jni.h and the engine core.
 #pragma once
 
 #include <jni.h>

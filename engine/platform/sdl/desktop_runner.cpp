@@ -1,3 +1,9 @@
+// The desktop runner's flags, its choice of backends by name, the start of
+// SDL and the engine, and the windowed and headless frame loops.
+// Limitations: a windowed frame is at most 0.25 s, so a stalled window does
+// not leap the game ahead; headless runs end with their script (or after one
+// frame without one).
+// Dependencies: SDL2, SDL2_image, the SDL, desktop and headless backends.
 #include "sdl/desktop_runner.h"
 
 #include <SDL.h>

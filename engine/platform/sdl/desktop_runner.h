@@ -1,9 +1,12 @@
-// The desktop runner: command-line flags, then one engine with the SDL
-// backends (a window, or none at all when headless), the application's launch
-// handler and the frame loop, until the application or the window ends it.
-// Headless runs have no window and no sound device: the software renderer in
-// memory, the virtual audio, frames of exactly one interval as fast as the
-// machine goes, drawing only for screenshots; a script drives them.
+// The desktop runner: command-line flags, then one engine with the backends
+// they name (a window, or none at all when headless), the application's
+// launch handler and the frame loop, until the application or the window
+// ends it. Headless runs have no window and no sound device: the software
+// renderer in memory, the virtual audio, frames of exactly one interval as
+// fast as the machine goes, drawing only for screenshots; a script drives them.
+// Limitations: one window; pages in web views only on X11 with the helper;
+// a named backend that cannot start stops the run, nothing is swapped in.
+// Dependencies: SDL2, SDL2_image, the SDL, desktop and headless backends.
 #pragma once
 
 #include <cstdint>

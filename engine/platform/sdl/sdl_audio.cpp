@@ -1,3 +1,8 @@
+// SDL2_mixer backend: opens the device, decodes or streams each sound,
+// and collects the mixer's finished reports for the main thread.
+// Limitations: stereo and rate changes are left to SDL's conversion of the
+// whole mix; a file the mixer cannot decode is remembered as bad for the run.
+// Dependencies: SDL2, SDL2_mixer (MP3 decoder) and mp3_duration.
 #include "sdl/sdl_audio.h"
 
 #include <SDL.h>

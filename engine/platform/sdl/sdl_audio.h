@@ -10,6 +10,11 @@
 // main thread. Mix_HaltChannel reports synchronously on the calling thread:
 // each channel has a generation that a stop moves on first, so a stopped
 // sound never reads as a natural end.
+//
+// Limitations: one open backend a process (the mixer is global); a sound
+// beyond the 32 channels and the track is refused; without a device every
+// play is refused (isOpen), and the runner then refuses to start.
+// Dependencies: SDL2, SDL2_mixer, and mp3_duration for the stream-or-decode choice.
 #pragma once
 
 #include <array>

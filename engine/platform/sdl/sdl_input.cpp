@@ -1,3 +1,8 @@
+// Turns SDL events into the engine's touches and keys, and the window's
+// hiding and showing into background and foreground.
+// Limitations: one pointer at a time; the made-up mouse events of touch
+// screens are skipped in favour of the finger events.
+// Dependencies: SDL2's events and the engine core.
 #include "sdl/sdl_input.h"
 
 #include "engine/engine.h"

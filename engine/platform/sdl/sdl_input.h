@@ -2,6 +2,9 @@
 // touches in scene points, keys become key codes (Escape and Android's back
 // key the device back key), and the window's comings and goings become the
 // application's background and foreground.
+// Limitations: single touch only (a second finger is ignored); keys without
+// an engine code are dropped.
+// Dependencies: SDL2's events and the engine core.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,9 @@
+// SDL renderer backend: textures from SDL2_image, draws by transform,
+// render targets for transitions, frames read back for screenshots.
+// Limitations: software renderer: premultiplied blending falls back to plain
+// alpha (right for the opaque pictures that come premultiplied) and
+// scaling takes the nearest pixel.
+// Dependencies: SDL2 and SDL2_image.
 #include "sdl/sdl_renderer.h"
 
 #include <SDL.h>

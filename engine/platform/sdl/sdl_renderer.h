@@ -6,6 +6,11 @@
 // mirroring) goes through SDL_RenderCopyExF, the only fast rotated path of
 // the software renderer; SDL_RenderGeometry is kept for transforms that shear
 // (a non-uniform scale under a rotation).
+//
+// Limitations: software renderer: premultiplied blending falls back to plain
+// alpha and pictures scale by the nearest pixel; an accelerated frame can be
+// read back only when it was kept before it was presented (keepNextFrame).
+// Dependencies: SDL2 and SDL2_image.
 #pragma once
 
 #include <memory>

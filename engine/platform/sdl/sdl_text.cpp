@@ -1,3 +1,9 @@
+// SDL2_ttf text backend: fonts opened once per size and outline, lines
+// wrapped and cut into runs of one direction, runs rendered and blended onto
+// one picture, the last 128 pictures kept.
+// Limitations: without HarfBuzz in SDL_ttf, Arabic is drawn reversed and
+// unjoined (logged once); a font that cannot be opened gives no picture.
+// Dependencies: SDL2, SDL2_ttf (HarfBuzz) and the SDL renderer.
 #include "sdl/sdl_text.h"
 
 #include <SDL.h>

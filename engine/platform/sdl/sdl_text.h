@@ -3,6 +3,9 @@
 // unjoined); SDL_ttf has no bidirectional layout, so a line mixing Arabic and
 // Latin is cut into runs of one direction and the runs are placed here. An
 // outline is SDL_ttf's stroke with the fill drawn over it.
+// Limitations: a simple split into runs, not the full bidirectional
+// algorithm; greedy word wrap, a word wider than the box stands alone.
+// Dependencies: SDL2, SDL2_ttf built with HarfBuzz, and the SDL renderer.
 #pragma once
 
 #include <list>

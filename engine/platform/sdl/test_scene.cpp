@@ -1,3 +1,7 @@
+// The engine's test scene: its layout, its button and its key log.
+// Limitations: labels use the Debian fonts found when the build was
+// configured, else the app's own fonts if they are on the search path.
+// Dependencies: the engine core.
 #include "sdl/test_scene.h"
 
 #include "engine/action.h"

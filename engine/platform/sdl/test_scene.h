@@ -2,6 +2,9 @@
 // application (and on request): a few sprites in known places, labels in
 // Latin and Arabic, a button that logs its clicks, a spinning sprite. Enough
 // for the runner's tests to tap, dump and photograph; no app class in sight.
+// Limitations: its pictures are read from the source tree's test_resources
+// folder, a path fixed when the engine is built.
+// Dependencies: the engine core.
 #pragma once
 
 #include <memory>

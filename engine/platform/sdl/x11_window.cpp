@@ -1,3 +1,6 @@
+// Reads the X11 window id of an SDL window through SDL's window-manager info.
+// Limitations: only where SDL was built with its X11 driver; 0 elsewhere.
+// Dependencies: SDL2 (SDL_syswm.h).
 #include "sdl/x11_window.h"
 
 #include <SDL.h>

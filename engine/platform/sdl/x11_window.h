@@ -1,5 +1,7 @@
 // The X11 window id behind an SDL window, kept apart because SDL's window
 // manager header brings in Xlib and its macros.
+// Limitations: 0 on any other video driver (Wayland, dummy, the browser).
+// Dependencies: SDL2 (SDL_syswm.h).
 #pragma once
 
 struct SDL_Window;

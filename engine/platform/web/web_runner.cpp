@@ -1,3 +1,9 @@
+// The browser runner: the page's arguments, the canvas and its backends, the
+// frame function the browser calls, and the end of the run told to the page.
+// Limitations: the frame is the canvas at most at twice its CSS size;
+// settings reach IndexedDB only after the frame that wrote them.
+// Dependencies: Emscripten (html5, EM_JS), its SDL2 stack, the SDL and
+// headless backends.
 #include "web/web_runner.h"
 
 #include <SDL.h>

@@ -7,6 +7,11 @@
 // A scripted run plays like a headless desktop run (frames of exactly one
 // interval, the virtual audio, seed 1 unless given) so that its trace can be
 // compared with the desktop's; it runs several frames per animation frame.
+//
+// Limitations: no backend flags: the accelerated (WebGL) renderer always,
+// and a page without a sound device runs on the virtual audio, said in the
+// log; single touch.
+// Dependencies: Emscripten, its SDL2 stack, the SDL and headless backends.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,8 @@
+// The browser's link opener, app exit and iframe web views, each a few
+// lines of the page's JavaScript behind the engine's interfaces.
+// Limitations: see web_services.h.
+// Dependencies: Emscripten (EM_JS), the engine core and the desktop link
+// opener's address check.
 #include "web/web_services.h"
 
 #include <emscripten.h>

@@ -2,6 +2,9 @@
 // and mailto only), the end of the app (the runner goes back to the loading
 // page), and web views as sandboxed frames laid over the canvas: no pop-ups,
 // no top-level navigation, and a shipped page held to mayNavigate on every load.
+// Limitations: a page of another origin cannot be checked after it loads
+// (the frame's sandbox still holds it); a blocked pop-up reads as opened.
+// Dependencies: Emscripten (EM_JS) and the engine core.
 #pragma once
 
 #include <memory>

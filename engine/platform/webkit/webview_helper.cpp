@@ -12,6 +12,10 @@
 // refused and reported; new windows, pop-ups and downloads are refused too.
 //
 // Usage: lm-webview-helper --parent XID
+//
+// Limitations: X11 only (the window is reparented by id); one page a
+// process. Dependencies: GTK 3, WebKitGTK 4.1, X11 and the engine's web
+// origin rule.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <signal.h>
