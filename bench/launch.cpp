@@ -96,7 +96,10 @@ int probeEngine() {
     engine::setLogWriter(nullptr);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return 1;
     SDL_Window* w = SDL_CreateWindow("engine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kW, kH, 0);
+    // The bare probe takes whatever renderer SDL offers first; so does this one,
+    // accelerated where there is one, else the software one.
     auto sdl = w ? engine::SdlRenderer::createForWindow(w, false, false) : nullptr;
+    if (!sdl && w) sdl = engine::SdlRenderer::createForWindow(w, true, false);
     if (!sdl) return 1;
     {
         engine::EngineConfig config;
