@@ -134,6 +134,16 @@ ParseOutcome parseDesktopArgs(const std::vector<std::string>& args, DesktopOptio
             field = value;
             return true;
         };
+        // A backend is named, one of two; anything else is refused, never guessed.
+        auto takeChoice = [&](const char* what, const char* a, const char* b, std::string& field) {
+            if (!takeValue()) return false;
+            if (value != a && value != b) {
+                error = flag + ": unknown " + what + " '" + value + "' (" + a + " or " + b + ")";
+                return false;
+            }
+            field = value;
+            return true;
+        };
         if (flag == "--help" || flag == "-h") {
             if (!noValue()) return ParseOutcome::Error;
             return ParseOutcome::Help;
@@ -175,19 +185,9 @@ ParseOutcome parseDesktopArgs(const std::vector<std::string>& args, DesktopOptio
         } else if (flag == "--trace") {
             if (!nonEmpty(o.trace)) return ParseOutcome::Error;
         } else if (flag == "--renderer") {
-            if (!takeValue()) return ParseOutcome::Error;
-            if (value != "software" && value != "accelerated") {
-                error = flag + ": unknown renderer '" + value + "' (software or accelerated)";
-                return ParseOutcome::Error;
-            }
-            o.renderer = value;
+            if (!takeChoice("renderer", "software", "accelerated", o.renderer)) return ParseOutcome::Error;
         } else if (flag == "--audio") {
-            if (!takeValue()) return ParseOutcome::Error;
-            if (value != "sdl" && value != "virtual") {
-                error = flag + ": unknown audio backend '" + value + "' (sdl or virtual)";
-                return ParseOutcome::Error;
-            }
-            o.audio = value;
+            if (!takeChoice("audio backend", "sdl", "virtual", o.audio)) return ParseOutcome::Error;
         } else if (flag.rfind("-", 0) == 0) {
             error = "unknown flag " + flag;
             return ParseOutcome::Error;

@@ -117,22 +117,18 @@ void SdlAudioBackend::releaseExcept(const std::set<std::string>& keep) {
     std::set<std::string> inUse = keep;
     // A play whose end has not been collected may still be on its channel.
     for (const auto& [id, p] : plays_) inUse.insert(p.path);
-    for (auto it = chunks_.begin(); it != chunks_.end();) {
-        if (inUse.count(it->first)) {
-            ++it;
-            continue;
+    auto sweep = [&inUse](auto& held, auto release) {
+        for (auto it = held.begin(); it != held.end();) {
+            if (inUse.count(it->first)) {
+                ++it;
+                continue;
+            }
+            release(it->second);
+            it = held.erase(it);
         }
-        Mix_FreeChunk(it->second);
-        it = chunks_.erase(it);
-    }
-    for (auto it = tracks_.begin(); it != tracks_.end();) {
-        if (inUse.count(it->first)) {
-            ++it;
-            continue;
-        }
-        Mix_FreeMusic(it->second);
-        it = tracks_.erase(it);
-    }
+    };
+    sweep(chunks_, Mix_FreeChunk);
+    sweep(tracks_, Mix_FreeMusic);
 }
 
 size_t SdlAudioBackend::decodedBytes() const {
