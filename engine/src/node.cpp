@@ -354,25 +354,51 @@ void Node::unscheduleAllCallbacks() { Engine::get().scheduler().unscheduleAllFor
 
 // --- drawing
 
+// The context a node draws itself with: its transform to frame pixels (the
+// parent's times its own, the one product every caller computes this way)
+// and its displayed colour and opacity.
+inline DrawContext Node::contextWithin(const DrawContext& parent) const {
+    if (localDirty_) updateNodeToParentTransform();
+    // Full opacity and white change nothing: most nodes skip the products.
+    Color4B tint = parent.modulate();
+    if (opacity_ != 255) tint.a = mulByte(tint.a, opacity_);
+    if (!(color_ == Color3B{255, 255, 255})) {
+        tint.r = mulByte(tint.r, color_.r);
+        tint.g = mulByte(tint.g, color_.g);
+        tint.b = mulByte(tint.b, color_.b);
+    }
+    return DrawContext{parent.renderer, parent.toPixels * local_, tint};
+}
+
 void Node::visit(const DrawContext& parent) {
     if (!visible_) return;
-    // Full opacity and white change nothing: most nodes skip the products.
-    const uint8_t opacity = opacity_ == 255 ? parent.parentOpacity : mulByte(parent.parentOpacity, opacity_);
-    const Color3B color = color_ == Color3B{255, 255, 255} ? parent.parentColor : mulColor(parent.parentColor, color_);
-    const DrawContext self{parent.renderer, parent.toPixels * getNodeToParentTransform(), opacity, color};
+    const DrawContext self = contextWithin(parent);
     if (children_.empty()) {
         draw(self);
         return;
     }
-    const DrawContext forChildren =
-        cascadesToChildren() ? self
-                             : DrawContext{parent.renderer, self.toPixels, parent.parentOpacity, parent.parentColor};
+    if (cascadesToChildren()) {
+        visitChildren(self, self);
+    } else {
+        visitChildren(self, DrawContext{parent.renderer, self.toPixels, parent.parentOpacity, parent.parentColor});
+    }
+}
+
+void Node::visitChildren(const DrawContext& self, const DrawContext& forChildren) {
     sortChildren();
+    // A leaf (most nodes) is drawn right here, as its own visit would.
+    const auto visitChild = [&forChildren](Node& c) {
+        if (!c.children_.empty()) {
+            c.visit(forChildren);
+        } else if (c.visible_) {
+            c.draw(c.contextWithin(forChildren));
+        }
+    };
     // By index: drawing never changes the tree, but stay in bounds if it does.
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZ_ < 0; ++i) children_[i]->visit(forChildren);
+    for (; i < children_.size() && children_[i]->localZ_ < 0; ++i) visitChild(*children_[i]);
     draw(self);
-    for (; i < children_.size(); ++i) children_[i]->visit(forChildren);
+    for (; i < children_.size(); ++i) visitChild(*children_[i]);
 }
 
 // --- inspection

@@ -110,13 +110,15 @@ std::string Sprite::picturePath() const {
     return texture_ ? texture_->path() : std::string{};
 }
 
-const Sprite::Placement& Sprite::placement() const {
-    if (placementDirty_) {
-        const Size size = getContentSize();
-        placement_ = place(*texture_, rect_, {0.f, 0.f, size.width, size.height});
-        placementDirty_ = false;
-    }
+inline const Sprite::Placement& Sprite::placement() const {
+    if (placementDirty_) updatePlacement();
     return placement_;
+}
+
+void Sprite::updatePlacement() const {
+    const Size size = getContentSize();
+    placement_ = place(*texture_, rect_, {0.f, 0.f, size.width, size.height});
+    placementDirty_ = false;
 }
 
 void Sprite::draw(const DrawContext& ctx) {
@@ -129,7 +131,12 @@ void Sprite::draw(const DrawContext& ctx) {
     // Most sprites keep their picture and size from frame to frame: the
     // placement is worked out again only when one of them changed.
     const Placement& p = placement();
-    if (p.drawable) submit(ctx, *texture_, p, ctx.toPixels, blend_);
+    if (!p.drawable) return;
+    if (p.offset.x != 0.f || p.offset.y != 0.f) {
+        submit(ctx, *texture_, p, ctx.toPixels, blend_);
+        return;
+    }
+    submitAt(ctx, *texture_, p, ctx.toPixels, blend_);
 }
 
 Sprite::Placement Sprite::place(const Texture& texture, const Rect& rect, const Rect& dest) {
@@ -173,16 +180,33 @@ void Sprite::drawPicture(const DrawContext& ctx, const Texture& texture, const R
     submit(ctx, texture, p, toPixels, blend);
 }
 
-void Sprite::submit(const DrawContext& ctx, const Texture& texture, const Placement& p, AffineTransform toPixels,
-                    BlendMode blend) {
+void Sprite::submit(const DrawContext& ctx, const Texture& texture, const Placement& p,
+                    const AffineTransform& toPixels, BlendMode blend) {
     // A whole picture sits at the corner already.
-    if (p.offset.x != 0.f || p.offset.y != 0.f)
-        toPixels = toPixels * AffineTransform::translation(p.offset.x, p.offset.y);
-    const Color4B modulate{ctx.parentColor, ctx.parentOpacity};
+    if (p.offset.x != 0.f || p.offset.y != 0.f) {
+        submitAt(ctx, texture, p, toPixels * AffineTransform::translation(p.offset.x, p.offset.y), blend);
+        return;
+    }
+    submitAt(ctx, texture, p, toPixels, blend);
+}
+
+inline void Sprite::submitAt(const DrawContext& ctx, const Texture& texture, const Placement& p,
+                             const AffineTransform& toPixels, BlendMode blend) {
+    const Color4B modulate = ctx.modulate();
     // Blending an opaque picture shown as it is changes no pixel, and costs a
     // full-screen background most of its frame on a software renderer.
-    if (blend == BlendMode::Alpha && texture.isOpaque() && modulate == Color4B{255, 255, 255, 255})
+    if (modulate == Color4B{255, 255, 255, 255} && blend == BlendMode::Alpha && texture.isOpaque())
         blend = BlendMode::Opaque;
+    if (mayBeEnlarged(toPixels)) {
+        submitEnlarged(ctx.renderer, texture, p, toPixels, modulate, blend);
+        return;
+    }
+    ctx.renderer.drawTexture(texture, p.src, p.local, toPixels, modulate, blend);
+}
+
+// Apart from the common draw, which then keeps to a few registers.
+[[gnu::noinline]] void Sprite::submitEnlarged(Renderer& renderer, const Texture& texture, const Placement& p,
+                                              const AffineTransform& toPixels, Color4B modulate, BlendMode blend) {
     // A picture drawn enlarged is drawn from its denser variant when there is
     // one; the rectangle above stays in the picture's own pixels, so the node's
     // size in points does not change.
@@ -190,19 +214,28 @@ void Sprite::submit(const DrawContext& ctx, const Texture& texture, const Placem
         const float kx = static_cast<float>(denser->width()) / static_cast<float>(texture.width());
         const float ky = static_cast<float>(denser->height()) / static_cast<float>(texture.height());
         const Rect dense{p.src.minX() * kx, p.src.minY() * ky, p.src.size.width * kx, p.src.size.height * ky};
-        ctx.renderer.drawTexture(*denser, dense, p.local, toPixels, modulate, blend);
+        renderer.drawTexture(*denser, dense, p.local, toPixels, modulate, blend);
         return;
     }
-    ctx.renderer.drawTexture(texture, p.src, p.local, toPixels, modulate, blend);
+    renderer.drawTexture(texture, p.src, p.local, toPixels, modulate, blend);
+}
+
+namespace {
+
+// Screen pixels a point of the picture covers (the mean of both axes).
+float pixelArea(const AffineTransform& toPixels) { return std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c); }
+
+}  // namespace
+
+bool Sprite::mayBeEnlarged(const AffineTransform& toPixels) {
+    // Well short of the limit (most draws): no root needed to know.
+    constexpr float kClearlyBelow = kMaxMagnification * kMaxMagnification * 0.999f;
+    return !(pixelArea(toPixels) < kClearlyBelow);
 }
 
 TexturePtr Sprite::denserVariant(const Texture& texture, const AffineTransform& toPixels) {
-    // Screen pixels a point of the picture covers (the mean of both axes).
-    const float area = std::fabs(toPixels.a * toPixels.d - toPixels.b * toPixels.c);
-    // Well short of the limit (most draws): no root needed to know.
-    constexpr float kClearlyBelow = kMaxMagnification * kMaxMagnification * 0.999f;
-    if (area < kClearlyBelow) return nullptr;
-    const float pixelsPerPoint = std::sqrt(area);
+    if (!mayBeEnlarged(toPixels)) return nullptr;
+    const float pixelsPerPoint = std::sqrt(pixelArea(toPixels));
     if (pixelsPerPoint <= kMaxMagnification || texture.path().empty()) return nullptr;
     return Engine::get().textures().denserVariant(texture, pixelsPerPoint);
 }

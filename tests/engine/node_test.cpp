@@ -3,6 +3,8 @@
 // attach, detach and removal.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -378,4 +380,35 @@ TEST(Node, AVeryDeepChainIsTornDownWithoutRecursion) {
     const std::shared_ptr<Node> kept = tip->sharedFromThis();
     root.reset();
     EXPECT_EQ(kept->getParent(), nullptr);
+}
+
+// Whole quarter turns, however they are written, come out exact, so that
+// boxes and taps land on whole points; a hair off a quarter is a real turn.
+TEST(NodeGeometry, QuarterTurnsAreExactAndOtherAnglesAreNot) {
+    struct Case {
+        float degrees;
+        float cs, sn;  // exact expected cosine and sine; NAN = computed
+    } cases[] = {
+        {0.f, 1.f, 0.f},     {90.f, 0.f, 1.f},    {-270.f, 0.f, 1.f},  {450.f, 0.f, 1.f},
+        {180.f, -1.f, 0.f},  {-180.f, -1.f, 0.f}, {540.f, -1.f, 0.f},  {270.f, 0.f, -1.f},
+        {-90.f, 0.f, -1.f},  {360.f, 1.f, 0.f},   {-720.f, 1.f, 0.f},  {90.0001f, NAN, NAN},
+        {45.f, NAN, NAN},
+    };
+    for (const Case& c : cases) {
+        auto n = Node::create();
+        n->setScale(2.f, 3.f);
+        n->setRotation(c.degrees);
+        const AffineTransform& t = n->getNodeToParentTransform();
+        if (std::isnan(c.cs)) {
+            const float radians = c.degrees * std::numbers::pi_v<float> / 180.f;
+            EXPECT_EQ(t.a, std::cos(radians) * 2.f) << c.degrees;
+            EXPECT_EQ(t.c, std::sin(radians) * 3.f) << c.degrees;
+            EXPECT_NE(t.a, 0.f) << c.degrees;
+        } else {
+            EXPECT_EQ(t.a, c.cs * 2.f) << c.degrees;
+            EXPECT_EQ(t.b, -c.sn * 2.f) << c.degrees;
+            EXPECT_EQ(t.c, c.sn * 3.f) << c.degrees;
+            EXPECT_EQ(t.d, c.cs * 3.f) << c.degrees;
+        }
+    }
 }

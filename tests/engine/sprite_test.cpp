@@ -3,6 +3,8 @@
 // reaches the renderer.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/density.h"
 #include "engine/engine.h"
 #include "engine/scale9_sprite.h"
@@ -348,4 +350,54 @@ TEST(Density, AnEnlargedPictureIsDrawnFromItsDenserVariantAtTheSameSizeInPoints)
     ASSERT_EQ(calls.size(), 1u);
     expectRect(calls[0].src, 20, 10, 40, 20);
     expectRect(calls[0].pixelBounds(), 0, 0, 40, 20);
+}
+
+namespace {
+
+// Bit for bit: == would take -0 for +0.
+bool sameBits(const AffineTransform& x, const AffineTransform& y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+}  // namespace
+
+// Taps, dumps and the pinned tour trace read these floats: a draw must be
+// the frame's transform times each ancestor's own, from the root down, and
+// then the picture's corner, whatever the drawing path keeps between frames.
+TEST(Sprite, DrawsWithExactlyTheProductOfItsAncestorsTransformsFromTheRootDown) {
+    Harness h;
+    auto sheet = std::make_shared<Texture>(64, 48, "sheet");
+    auto root = Node::create();
+    root->setPosition(13.3f, -7.1f);
+    root->setScale(1.37f, 0.83f);
+    root->setRotation(17.9f);
+    auto middle = Node::create();
+    middle->setContentSize({31.f, 17.f});
+    middle->setAnchorPoint({0.3f, 0.7f});
+    middle->setPosition(101.7f, 55.3f);
+    middle->setRotation(-33.3f);
+    auto whole = Sprite::createWithTexture(sheet);
+    whole->setPosition(9.9f, 3.1f);
+    whole->setRotation(211.7f);
+    whole->setScale(0.77f);
+    // Hangs over the picture's edge: drawn from a corner away from the origin.
+    auto trimmed = Sprite::createWithTexture(sheet, Rect{-5.f, 10.f, 30.f, 20.f});
+    trimmed->setPosition(-4.4f, 12.6f);
+    root->addChild(middle);
+    middle->addChild(whole);
+    middle->addChild(trimmed);
+    const AffineTransform frame{1.7f, 0.f, 0.f, -1.7f, 0.f, 768.f};
+
+    for (int round = 0; round < 3; ++round) {
+        lmtest::RecordingRenderer r;
+        root->visit(DrawContext{r, frame, 255, Color3B::WHITE});
+        ASSERT_EQ(r.calls.size(), 2u);
+        const AffineTransform toMiddle =
+            frame * root->getNodeToParentTransform() * middle->getNodeToParentTransform();
+        EXPECT_TRUE(sameBits(r.calls[0].toPixels, toMiddle * whole->getNodeToParentTransform())) << round;
+        EXPECT_TRUE(sameBits(r.calls[1].toPixels,
+                             toMiddle * trimmed->getNodeToParentTransform() * AffineTransform::translation(5.f, 0.f)))
+            << round;
+        // Between frames an ancestor moves, then one sprite turns: the draws follow.
+        if (round == 0) middle->setPosition(77.7f, 12.2f);
+        if (round == 1) whole->setRotation(-0.1f);
+    }
 }

@@ -25,10 +25,18 @@ class JsonWriter;
 // pixels, and parentOpacity / parentColor are the node's displayed (cascaded)
 // opacity and colour, the values to draw with.
 struct DrawContext {
+    DrawContext(Renderer& r, const AffineTransform& m, uint8_t opacity, Color3B color)
+        : renderer(r), toPixels(m), parentColor(color), parentOpacity(opacity) {}
+    DrawContext(Renderer& r, const AffineTransform& m, Color4B modulate)
+        : renderer(r), toPixels(m), parentColor{modulate.r, modulate.g, modulate.b}, parentOpacity(modulate.a) {}
+
     Renderer& renderer;
     AffineTransform toPixels;  // parent space -> frame pixels
-    uint8_t parentOpacity = 255;
+    // Colour then opacity: side by side they read as one modulation colour.
     Color3B parentColor;
+    uint8_t parentOpacity = 255;
+
+    Color4B modulate() const { return {parentColor, parentOpacity}; }
 };
 
 class Node : public std::enable_shared_from_this<Node> {
@@ -195,30 +203,34 @@ protected:
 private:
     void sortChildren() const;
     void updateNodeToParentTransform() const;
+    DrawContext contextWithin(const DrawContext& parent) const;
+    void visitChildren(const DrawContext& self, const DrawContext& forChildren);
     void detachChild(size_t index, bool cleanup);
 
+    // What drawing reads each frame comes first, together, so that a frame
+    // over many nodes touches as few cache lines of each as it can.
+    mutable AffineTransform local_;  // node -> parent, valid while !localDirty_
     Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;
     float scaleX_ = 1.f, scaleY_ = 1.f;
     float rotation_ = 0.f;
-    bool visible_ = true;
-    uint8_t opacity_ = 255;
-    Color3B color_;
-    int tag_ = kInvalidTag;
-    std::string name_;
-    int localZ_ = 0;
-    unsigned orderOfArrival_ = 0;
-    Node* parent_ = nullptr;
-    mutable AffineTransform local_;  // node -> parent, valid while !localDirty_
     mutable float rotationCos_ = 1.f, rotationSin_ = 0.f;  // of rotation_, valid while !rotationDirty_
+    Color3B color_;
+    uint8_t opacity_ = 255;
+    bool visible_ = true;
     mutable bool localDirty_ = true;
     mutable bool rotationDirty_ = false;
-    mutable std::vector<std::shared_ptr<Node>> children_;
     mutable bool childrenDirty_ = false;
+    int localZ_ = 0;
+    mutable std::vector<std::shared_ptr<Node>> children_;
+    Node* parent_ = nullptr;
+    unsigned orderOfArrival_ = 0;
+    unsigned nextArrival_ = 0;
+    int tag_ = kInvalidTag;
     bool running_ = false;
     bool frozen_ = false;
-    unsigned nextArrival_ = 0;
+    std::string name_;
 };
 
 // Makes a node of type T, calls init(args...) and returns it, or null if init fails.

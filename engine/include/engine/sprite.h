@@ -91,19 +91,27 @@ private:
         bool drawable = false;
     };
     static Placement place(const Texture& texture, const Rect& rect, const Rect& dest);
-    static void submit(const DrawContext& ctx, const Texture& texture, const Placement& p, AffineTransform toPixels,
-                       BlendMode blend);
+    static void submit(const DrawContext& ctx, const Texture& texture, const Placement& p,
+                       const AffineTransform& toPixels, BlendMode blend);
+    static void submitAt(const DrawContext& ctx, const Texture& texture, const Placement& p,
+                         const AffineTransform& toPixels, BlendMode blend);
+    static void submitEnlarged(Renderer& renderer, const Texture& texture, const Placement& p,
+                               const AffineTransform& toPixels, Color4B modulate, BlendMode blend);
+    // False when `toPixels` clearly shows a point on fewer pixels than a denser variant needs.
+    static bool mayBeEnlarged(const AffineTransform& toPixels);
     const Placement& placement() const;
+    void updatePlacement() const;
 
+    // What draw() reads first, together.
     mutable Placement placement_;
     mutable bool placementDirty_ = true;
+    bool flippedX_ = false;
+    bool flippedY_ = false;
+    BlendMode blend_ = BlendMode::Alpha;
     TexturePtr texture_;
     Rect rect_;
     mutable SpriteFramePtr frame_;  // the frame last set or handed out
     std::string path_;
-    bool flippedX_ = false;
-    bool flippedY_ = false;
-    BlendMode blend_ = BlendMode::Alpha;
 };
 
 }  // namespace engine
