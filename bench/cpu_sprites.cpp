@@ -3,7 +3,9 @@
 // computes the same transforms and submits the same draws, both to a
 // renderer that only counts, so that no blitter hides the difference.
 // Median nanoseconds per sprite and frame, the ratio engine / hand, and the
-// nanoseconds per sprite of leaving the scene (linear: flat across N), as CSV.
+// nanoseconds per sprite of leaving the scene (linear: flat across N), and
+// for N layers that hear touches and keys, the nanoseconds per layer of a tap
+// and of leaving their scene (linear: flat across N), as CSV.
 //
 //   cpu_sprites [--counts 500,2000,8000] [--frames F]
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine_compat.h"
@@ -113,6 +116,44 @@ Run engineRun(int n, int frames) {
     return run;
 }
 
+struct ListenerRun {
+    double tapNs = 0;       // one press and release heard by every layer
+    double teardownNs = 0;  // the scene change away from them
+};
+
+ListenerRun listenerRun(int n) {
+    engine::setLogWriter(nullptr);
+    engine::EngineConfig config;
+    config.frameSize = {static_cast<float>(kW), static_cast<float>(kH)};
+    config.fixedStep = true;
+    config.renderer = makeCounting();
+    engine::fillHeadless(config);
+    ListenerRun run;
+    {
+        engine::Engine eng(std::move(config));
+        eng.director().setDesignResolutionSize(kW, kH, engine::ResolutionPolicy::FixedWidth);
+        auto scene = engine::Scene::create();
+        for (int i = 0; i < n; ++i) {
+            auto layer = engine::Layer::create();
+            layer->setTouchEnabled(true);
+            layer->setKeyboardEnabled(true);
+            scene->addChild(layer);
+        }
+        eng.director().runWithScene(scene);
+        scene.reset();
+        eng.director().mainLoop(kStep, true);
+        const double t0 = nowNs();
+        eng.events().dispatchTouch(engine::TouchPhase::Began, {1.f, 1.f});
+        eng.events().dispatchTouch(engine::TouchPhase::Ended, {1.f, 1.f});
+        run.tapNs = nowNs() - t0;
+        const double t1 = nowNs();
+        eng.director().replaceScene(engine::Scene::create());
+        eng.director().mainLoop(kStep, true);
+        run.teardownNs = nowNs() - t1;
+    }
+    return run;
+}
+
 // By hand: the same motion in plain arrays, the same transform per sprite
 // (frame flip, position, clockwise turn, anchor at the middle), the same draw.
 Run handRun(int n, int frames) {
@@ -169,7 +210,8 @@ int main(int argc, char** argv) {
         if (flag == "--counts") counts = bench::parseCounts(argv[i + 1]);
         if (flag == "--frames") frames = std::atoi(argv[i + 1]);
     }
-    std::printf("cpu,sprites,engine_ns_per_sprite,hand_ns_per_sprite,ratio,teardown_ns_per_sprite\n");
+    std::printf("cpu,sprites,engine_ns_per_sprite,hand_ns_per_sprite,ratio,teardown_ns_per_sprite,"
+                "tap_ns_per_listener,listener_teardown_ns_per_layer\n");
     for (int n : counts) {
         const int f = frames > 0 ? frames : 121;
         // Alternate, so that a machine's slow moment hits both paths alike.
@@ -178,12 +220,16 @@ int main(int argc, char** argv) {
         a.frameNs = std::min(a.frameNs, a2.frameNs);
         a.teardownNs = std::min(a.teardownNs, a2.teardownNs);
         b.frameNs = std::min(b.frameNs, b2.frameNs);
+        ListenerRun l = listenerRun(n);
+        const ListenerRun l2 = listenerRun(n);
+        l.tapNs = std::min(l.tapNs, l2.tapNs);
+        l.teardownNs = std::min(l.teardownNs, l2.teardownNs);
         // Same work on both sides: as many draws, to the same places (float drift aside).
         if (a.draws != b.draws || std::fabs(a.sum - b.sum) > 1e-3 * std::fabs(b.sum) + 1.0)
             std::fprintf(stderr, "cpu_sprites: %d sprites: the engine drew %lu (sum %.1f) a frame, the hand loop %lu (sum %.1f)\n",
                          n, a.draws, a.sum, b.draws, b.sum);
-        std::printf("counting,%d,%.1f,%.1f,%.3f,%.1f\n", n, a.frameNs / n, b.frameNs / n,
-                    b.frameNs > 0 ? a.frameNs / b.frameNs : 0.0, a.teardownNs / n);
+        std::printf("counting,%d,%.1f,%.1f,%.3f,%.1f,%.1f,%.1f\n", n, a.frameNs / n, b.frameNs / n,
+                    b.frameNs > 0 ? a.frameNs / b.frameNs : 0.0, a.teardownNs / n, l.tapNs / n, l.teardownNs / n);
         std::fflush(stdout);
     }
     return 0;

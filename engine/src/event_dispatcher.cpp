@@ -20,26 +20,6 @@ void collectInDrawingOrder(Node* node, std::vector<Node*>& out) {
     for (; i < children.size(); ++i) collectInDrawingOrder(children[i].get(), out);
 }
 
-// Entries of `entries` whose owner is in `root`'s tree, top-most first.
-template <class Entry>
-std::vector<Entry> topMostFirst(const std::vector<Entry>& entries, Node* root) {
-    std::vector<Entry> out;
-    if (!root || entries.empty()) return out;
-    std::unordered_multimap<const Node*, const Entry*> byOwner;
-    for (const auto& e : entries) byOwner.emplace(e.owner, &e);
-    std::vector<Node*> order;
-    collectInDrawingOrder(root, order);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        auto [first, last] = byOwner.equal_range(*it);
-        std::vector<const Entry*> own;
-        for (auto e = first; e != last; ++e) own.push_back(e->second);
-        // Of one owner, the listener added last is asked first.
-        std::sort(own.begin(), own.end(), [](const Entry* a, const Entry* b) { return a > b; });
-        for (const Entry* e : own) out.push_back(*e);
-    }
-    return out;
-}
-
 }  // namespace
 
 KeyCode keyCodeFromName(const std::string& name) {
@@ -59,57 +39,77 @@ KeyCode keyCodeFromName(const std::string& name) {
     return KeyCode::None;
 }
 
-void EventDispatcher::addTouchListener(std::shared_ptr<TouchListener> l, Node* owner) {
-    if (!l || !owner) return;
-    for (const auto& e : touch_)
-        if (e.l == l) return;
-    touch_.push_back({std::move(l), owner});
+template <class L>
+bool EventDispatcher::Registry<L>::add(std::shared_ptr<L> l, Node* owner) {
+    if (!l || !owner || !owners_.emplace(l.get(), owner).second) return false;
+    byOwner_[owner].push_back(std::move(l));
+    return true;
 }
 
-void EventDispatcher::addKeyListener(std::shared_ptr<KeyListener> l, Node* owner) {
-    if (!l || !owner) return;
-    for (const auto& e : keys_)
-        if (e.l == l) return;
-    keys_.push_back({std::move(l), owner});
+template <class L>
+void EventDispatcher::Registry<L>::remove(const L* l) {
+    const auto it = owners_.find(l);
+    if (it == owners_.end()) return;
+    const auto own = byOwner_.find(it->second);
+    owners_.erase(it);
+    if (own == byOwner_.end()) return;
+    auto& list = own->second;
+    list.erase(std::find_if(list.begin(), list.end(), [l](const std::shared_ptr<L>& x) { return x.get() == l; }));
+    if (list.empty()) byOwner_.erase(own);
 }
+
+template <class L>
+void EventDispatcher::Registry<L>::removeOwner(const Node* owner) {
+    const auto own = byOwner_.find(owner);
+    if (own == byOwner_.end()) return;
+    for (const auto& l : own->second) owners_.erase(l.get());
+    byOwner_.erase(own);
+}
+
+template <class L>
+bool EventDispatcher::Registry<L>::contains(const Entry& e) const {
+    const auto it = owners_.find(e.l.get());
+    return it != owners_.end() && it->second == e.owner;
+}
+
+template <class L>
+std::vector<typename EventDispatcher::Registry<L>::Entry> EventDispatcher::Registry<L>::topMostFirst(Node* root) const {
+    std::vector<Entry> out;
+    if (!root || byOwner_.empty()) return out;
+    std::vector<Node*> order;
+    collectInDrawingOrder(root, order);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const auto own = byOwner_.find(*it);
+        if (own == byOwner_.end()) continue;
+        for (auto l = own->second.rbegin(); l != own->second.rend(); ++l) out.push_back({*l, *it});
+    }
+    return out;
+}
+
+void EventDispatcher::addTouchListener(std::shared_ptr<TouchListener> l, Node* owner) {
+    touch_.add(std::move(l), owner);
+}
+
+void EventDispatcher::addKeyListener(std::shared_ptr<KeyListener> l, Node* owner) { keys_.add(std::move(l), owner); }
 
 void EventDispatcher::removeTouchListener(const TouchListener* l) {
     if (!l) return;
-    auto same = [l](const TouchEntry& e) { return e.l.get() == l; };
-    touch_.erase(std::remove_if(touch_.begin(), touch_.end(), same), touch_.end());
-    claimed_.erase(std::remove_if(claimed_.begin(), claimed_.end(), same), claimed_.end());
+    touch_.remove(l);
+    claimed_.erase(std::remove_if(claimed_.begin(), claimed_.end(), [l](const TouchEntry& e) { return e.l.get() == l; }),
+                   claimed_.end());
 }
 
 void EventDispatcher::removeKeyListener(const KeyListener* l) {
-    if (!l) return;
-    keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [l](const KeyEntry& e) { return e.l.get() == l; }),
-                keys_.end());
+    if (l) keys_.remove(l);
 }
 
+// Called for every node destroyed: most own no listener and cost one look-up.
 void EventDispatcher::removeListenersForTarget(Node* owner) {
-    auto ownTouch = [owner](const TouchEntry& e) { return e.owner == owner; };
-    touch_.erase(std::remove_if(touch_.begin(), touch_.end(), ownTouch), touch_.end());
-    claimed_.erase(std::remove_if(claimed_.begin(), claimed_.end(), ownTouch), claimed_.end());
-    keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [owner](const KeyEntry& e) { return e.owner == owner; }),
-                keys_.end());
+    touch_.removeOwner(owner);
+    keys_.removeOwner(owner);
+    claimed_.erase(std::remove_if(claimed_.begin(), claimed_.end(), [owner](const TouchEntry& e) { return e.owner == owner; }),
+                   claimed_.end());
 }
-
-std::vector<EventDispatcher::TouchEntry> EventDispatcher::orderedTouchListeners() const {
-    return topMostFirst(touch_, root_);
-}
-
-namespace {
-
-// A listener may be removed, or its owner destroyed, by an earlier handler
-// of the same event: only a listener still registered is called.
-template <class Entry>
-bool stillRegistered(const std::vector<Entry>& entries, const Entry& e) {
-    for (const auto& x : entries)
-        if (x.l == e.l && x.owner == e.owner) return true;
-    return false;
-}
-
-}  // namespace
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location) {
     if (!enabled_) return;
@@ -118,11 +118,13 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location) {
         current_ = Touch{0, location, location, location};
         touching_ = true;
         claimed_.clear();
-        for (const auto& e : orderedTouchListeners()) {
-            if (!stillRegistered(touch_, e) || !e.l->enabled || !e.owner->isRunning()) continue;
+        // A listener may be removed, or its owner destroyed, by an earlier
+        // handler of the same event: only one still registered is called.
+        for (const auto& e : touch_.topMostFirst(root_)) {
+            if (!touch_.contains(e) || !e.l->enabled || !e.owner->isRunning()) continue;
             auto keep = e.owner->weak_from_this().lock();
             if (e.l->onTouchBegan && e.l->onTouchBegan(current_)) {
-                if (stillRegistered(touch_, e)) claimed_.push_back(e);
+                if (touch_.contains(e)) claimed_.push_back(e);
                 if (e.l->swallowTouches) break;
             }
         }
@@ -137,7 +139,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location) {
         claimed_.clear();
     }
     for (const auto& e : claimed) {
-        if (!stillRegistered(touch_, e) || !e.owner->isRunning()) continue;
+        if (!touch_.contains(e) || !e.owner->isRunning()) continue;
         auto keep = e.owner->weak_from_this().lock();
         const auto& fn = phase == TouchPhase::Moved   ? e.l->onTouchMoved
                          : phase == TouchPhase::Ended ? e.l->onTouchEnded
@@ -148,8 +150,8 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location) {
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
     if (!enabled_) return;
-    for (const auto& e : topMostFirst(keys_, root_)) {
-        if (!stillRegistered(keys_, e) || !e.l->enabled || !e.owner->isRunning()) continue;
+    for (const auto& e : keys_.topMostFirst(root_)) {
+        if (!keys_.contains(e) || !e.l->enabled || !e.owner->isRunning()) continue;
         auto keep = e.owner->weak_from_this().lock();
         const auto& fn = pressed ? e.l->onKeyPressed : e.l->onKeyReleased;
         if (fn) fn(code);

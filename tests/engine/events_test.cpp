@@ -169,6 +169,84 @@ TEST(TouchDispatch, ListenersOfDetachedOrDestroyedNodesAreNeverCalled) {
     EXPECT_EQ(outsideCalls, 0);
 }
 
+TEST(TouchDispatch, ListenersOfOneNodeAnswerNewestFirstThroughRemovalsAndReAdding) {
+    Harness h;
+    auto root = Layer::create();
+    lmtest::runWith(h, root);
+    std::string heard;
+    auto listener = [&heard](char name) {
+        auto l = std::make_shared<TouchListener>();
+        l->onTouchBegan = [&heard, name](Touch&) {
+            heard += name;
+            return false;
+        };
+        return l;
+    };
+    auto& events = h.engine().events();
+    auto a = listener('a'), b = listener('b'), c = listener('c');
+    events.addTouchListener(a, root.get());
+    events.addTouchListener(b, root.get());
+    events.addTouchListener(c, root.get());
+    events.addTouchListener(a, root.get());  // already there: no second call, no move
+    auto other = Node::create();
+    root->addChild(other, -1);
+    events.addTouchListener(b, other.get());  // one owner a listener: refused
+    h.tap({1, 1});
+    EXPECT_EQ(heard, "cba");
+
+    heard.clear();
+    events.removeTouchListener(b.get());
+    events.addTouchListener(a, other.get());  // still root's
+    h.tap({1, 1});
+    EXPECT_EQ(heard, "ca");
+
+    heard.clear();
+    events.removeTouchListener(a.get());
+    events.addTouchListener(a, root.get());
+    events.addTouchListener(b, other.get());  // free again, now below root
+    h.tap({1, 1});
+    EXPECT_EQ(heard, "acb");
+}
+
+TEST(TouchDispatch, RemovingALargeTreeOfListenersLeavesTheRestAnsweringInOrder) {
+    // Survivors are added before, among and after the doomed listeners, and
+    // one of them shares its owner with the doomed tree's root.
+    Harness h;
+    Log log;
+    auto root = Listener::make(&log, "a");
+    root->setKeyboardEnabled(true);
+    lmtest::runWith(h, root);
+    auto doomed = Listener::make(&log, "doomed");
+    doomed->setKeyboardEnabled(true);
+    root->addChild(doomed);
+    for (int i = 0; i < 3000; ++i) {
+        auto n = Listener::make(&log, "doomed");
+        n->setKeyboardEnabled(true);
+        doomed->addChild(n);
+        if (i == 1500) root->addChild(Listener::make(&log, "b"));
+    }
+    auto extra = std::make_shared<TouchListener>();
+    extra->onTouchBegan = [&log](Touch&) {
+        log.push_back("on doomed");
+        return false;
+    };
+    h.engine().events().addTouchListener(extra, doomed.get());
+    root->addChild(Listener::make(&log, "c"));
+    h.tap({1, 1});
+    ASSERT_EQ(log.size(), 3005u);
+    EXPECT_EQ(log.front(), "c began");
+    EXPECT_EQ(log[1], "b began");
+    EXPECT_EQ(log[log.size() - 3], "on doomed");
+    EXPECT_EQ(log.back(), "a began");
+
+    log.clear();
+    doomed->removeFromParent();
+    doomed.reset();
+    h.tap({1, 1});
+    h.key("back");
+    EXPECT_EQ(log, (Log{"c began", "b began", "a began", "a key 6"}));
+}
+
 TEST(TouchDispatch, NewPressCancelsTheTouchStillClaimed) {
     Harness h;
     Log log;

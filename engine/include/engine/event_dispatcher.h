@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/types.h"
@@ -71,12 +72,29 @@ public:
     void setRoot(Node* root) { root_ = root; }
 
 private:
-    struct TouchEntry { std::shared_ptr<TouchListener> l; Node* owner; };
-    struct KeyEntry { std::shared_ptr<KeyListener> l; Node* owner; };
-    std::vector<TouchEntry> orderedTouchListeners() const;
+    // Listeners of one kind, indexed by listener and by owner, so that adding,
+    // removing and the clean-up of a destroyed node cost the owner's few
+    // listeners, never a walk of them all.
+    template <class L>
+    class Registry {
+    public:
+        struct Entry { std::shared_ptr<L> l; Node* owner; };
+        bool add(std::shared_ptr<L> l, Node* owner);
+        void remove(const L* l);
+        void removeOwner(const Node* owner);
+        bool contains(const Entry& e) const;
+        // Listeners of `root`'s tree, top-most first by drawing order; of one
+        // owner, the one added last first.
+        std::vector<Entry> topMostFirst(Node* root) const;
 
-    std::vector<TouchEntry> touch_;
-    std::vector<KeyEntry> keys_;
+    private:
+        std::unordered_map<const L*, Node*> owners_;
+        std::unordered_map<const Node*, std::vector<std::shared_ptr<L>>> byOwner_;
+    };
+    using TouchEntry = Registry<TouchListener>::Entry;
+
+    Registry<TouchListener> touch_;
+    Registry<KeyListener> keys_;
     std::vector<TouchEntry> claimed_;
     Touch current_;
     bool touching_ = false;
