@@ -1,10 +1,19 @@
 // Launch benchmark: from starting the process to its first presented frame,
-// for the engine (SDL backends, audio device, the engine's test scene, one
-// frame) against a bare SDL program that opens a window and presents once.
-// Each is started afresh several times; medians and their ratio, as CSV.
+// against a bare SDL program that opens a window and presents once, for
+//  - engine: the SDL backends, the audio device, the engine's test scene;
+//  - app: the app itself as its executable starts it (the desktop runner,
+//    its flags and backends, the app's launch handler and the splash), when
+//    built with the app and given its resource tree.
+// Each is started afresh many times, after two starts of each not counted
+// (cold caches); the probes take turns in a rotating order, so that a slow
+// moment of the machine falls on all of them. Printed as CSV: the medians,
+// the interquartile spread over the median, and the ratio of the medians
+// with the quartiles of the ratio of each round's start to that round's bare
+// start (how far one round may stray from the next).
 //
-//   launch [--runs N]          compare both
-//   launch --probe bare|engine  one start (prints "presented <monotonic ns>")
+//   launch [--runs N] [--resources DIR]   compare
+//   launch --probe bare|engine            one start (prints "presented <monotonic ns>")
+//   launch --probe app RESOURCES DATA_DIR
 #include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +37,12 @@
 #include "sdl/sdl_text.h"
 #include "sdl/test_scene.h"
 
+#if LM_BENCH_APP
+#include "sdl/desktop_runner.h"
+#include "shell/DesktopHost.h"
+#include "shell/GameApp.h"
+#endif
+
 extern char** environ;
 
 namespace {
@@ -39,9 +55,11 @@ long long monotonicNs() {
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-void presented() {
+// What comes after the first frame is not timed: the probe ends there.
+[[noreturn]] void presented() {
     std::printf("presented %lld\n", monotonicNs());
     std::fflush(stdout);
+    _exit(0);
 }
 
 int probeBare() {
@@ -53,16 +71,12 @@ int probeBare() {
     SDL_RenderClear(r);
     SDL_RenderPresent(r);
     presented();
-    SDL_DestroyRenderer(r);
-    SDL_DestroyWindow(w);
-    SDL_Quit();
-    return 0;
 }
 
 // Times its own first present: the renderer tells when the frame went out.
 class TimedRenderer : public engine::Renderer {
 public:
-    explicit TimedRenderer(std::unique_ptr<engine::SdlRenderer> inner) : inner_(std::move(inner)) {}
+    explicit TimedRenderer(std::unique_ptr<engine::Renderer> inner) : inner_(std::move(inner)) {}
 #if LM_BENCH_NAMED_BACKENDS
     const char* name() const override { return inner_->name(); }
 #endif
@@ -80,16 +94,13 @@ public:
     }
     void endFrame() override {
         inner_->endFrame();
-        if (!done_) presented();
-        done_ = true;
+        presented();
     }
     bool readPixels(std::vector<uint8_t>& p, int& w, int& h) override { return inner_->readPixels(p, w, h); }
     bool drawsPixels() const override { return true; }
-    engine::SdlRenderer& inner() { return *inner_; }
 
 private:
-    std::unique_ptr<engine::SdlRenderer> inner_;
-    bool done_ = false;
+    std::unique_ptr<engine::Renderer> inner_;
 };
 
 int probeEngine() {
@@ -120,24 +131,48 @@ int probeEngine() {
         if (!app.applicationDidFinishLaunching()) return 1;
         eng.director().mainLoop(0.0, true);
     }
-    SDL_DestroyWindow(w);
-    SDL_Quit();
-    return 0;
+    return 1;  // no frame presented
 }
 
+#if LM_BENCH_APP
+// As the app's executable starts it, flags aside; the first frame ends the run.
+int probeApp(const std::string& resources, const std::string& dataDir, bool display) {
+    engine::setLogWriter(nullptr);
+    engine::DesktopOptions o;
+    o.appName = GameApp::kWindowName;
+    o.width = kW;
+    o.height = kH;
+    o.resources = resources;
+    o.dataDir = dataDir;
+    // The dummy video driver has no accelerated renderer; the bare probe then gets the software one.
+    o.renderer = display ? "accelerated" : "software";
+    engine::DesktopHooks hooks;
+    hooks.makeApp = [] { return std::make_unique<GameApp>(); };
+    hooks.configure = [](engine::EngineConfig& config, const engine::DesktopOptions& opts) {
+        config.host = std::make_unique<DesktopHost>(opts.dataDir + "/analytics.log");
+        config.renderer = std::make_unique<TimedRenderer>(std::move(config.renderer));
+    };
+    engine::runDesktop(o, hooks);
+    return 1;  // no frame presented
+}
+#endif
+
 // Starts this program as a probe; milliseconds from the start to its first present.
-double timeProbe(const char* self, const char* kind) {
+double timeProbe(const std::string& self, const std::vector<std::string>& args) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string a0 = self, a1 = "--probe", a2 = kind;
-    char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+    std::vector<std::string> words = {self, "--probe"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
     const long long start = monotonicNs();
-    const int rc = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {
@@ -157,10 +192,26 @@ double timeProbe(const char* self, const char* kind) {
     return static_cast<double>(at - start) / 1e6;
 }
 
-double median(std::vector<double> v) {
+// The value below which a share q of `v` lies (linear between neighbours).
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
+    const double at = q * static_cast<double>(v.size() - 1);
+    const size_t i = static_cast<size_t>(at);
+    const double f = at - static_cast<double>(i);
+    return i + 1 < v.size() ? v[i] * (1.0 - f) + v[i + 1] * f : v[i];
 }
+
+double spreadPct(const std::vector<double>& v) {
+    const double m = quantile(v, 0.5);
+    return m > 0 ? 100.0 * (quantile(v, 0.75) - quantile(v, 0.25)) / m : 0.0;
+}
+
+struct Probe {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<double> ms;
+};
 
 }  // namespace
 
@@ -171,28 +222,71 @@ int main(int argc, char** argv) {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
-    if (argc == 3 && std::string(argv[1]) == "--probe") {
-        return std::string(argv[2]) == "engine" ? probeEngine() : probeBare();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "--probe") {
+        if (args[1] == "engine") return probeEngine();
+#if LM_BENCH_APP
+        if (args[1] == "app" && args.size() == 4) return probeApp(args[2], args[3], display);
+#endif
+        return probeBare();
     }
-    int runs = 15;
-    if (argc == 3 && std::string(argv[1]) == "--runs") runs = std::max(1, std::atoi(argv[2]));
+    int runs = 31;
+    std::string resources;
+    for (size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--runs") runs = std::max(1, std::atoi(args[i + 1].c_str()));
+        if (args[i] == "--resources") resources = args[i + 1];
+    }
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return 1;
     self[n] = '\0';
-    std::vector<double> engineMs, bareMs;
-    for (int i = 0; i < runs; ++i) {
-        const double b = timeProbe(self, "bare");
-        const double e = timeProbe(self, "engine");
-        if (b < 0 || e < 0) {
-            std::fprintf(stderr, "launch: a probe failed\n");
+
+    std::vector<Probe> probes = {{"bare", {"bare"}, {}}, {"engine", {"engine"}, {}}};
+    std::string dataDir;
+#if LM_BENCH_APP
+    if (!resources.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lm-launch.XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "launch: no folder for the app's stored settings\n");
             return 1;
         }
-        bareMs.push_back(b);
-        engineMs.push_back(e);
+        dataDir = pattern;
+        probes.push_back({"app", {"app", resources, dataDir}, {}});
     }
-    const double e = median(engineMs), b = median(bareMs);
-    std::printf("video,runs,engine_ms,bare_ms,ratio\n%s,%d,%.2f,%.2f,%.3f\n", display ? "display" : "dummy", runs, e,
-                b, b > 0 ? e / b : 0.0);
+#else
+    if (!resources.empty()) std::fprintf(stderr, "launch: built without the app; --resources ignored\n");
+#endif
+    const int warm = 2;
+    bool failed = false;
+    for (int round = 0; round < warm + runs && !failed; ++round) {
+        for (size_t k = 0; k < probes.size(); ++k) {
+            Probe& p = probes[(k + static_cast<size_t>(round)) % probes.size()];
+            const double ms = timeProbe(self, p.args);
+            if (ms < 0) {
+                std::fprintf(stderr, "launch: the %s probe failed\n", p.name);
+                failed = true;
+                break;
+            }
+            if (round >= warm) p.ms.push_back(ms);
+        }
+    }
+    if (!dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+    if (failed) return 1;
+
+    const std::vector<double>& bare = probes[0].ms;
+    const double bareMedian = quantile(bare, 0.5);
+    std::printf("launch,video,runs,median_ms,spread_pct,bare_median_ms,bare_spread_pct,ratio,ratio_q1,ratio_q3\n");
+    for (size_t k = 1; k < probes.size(); ++k) {
+        const Probe& p = probes[k];
+        std::vector<double> ratios;
+        for (size_t i = 0; i < p.ms.size(); ++i) ratios.push_back(bare[i] > 0 ? p.ms[i] / bare[i] : 0.0);
+        const double median = quantile(p.ms, 0.5);
+        std::printf("%s,%s,%d,%.2f,%.1f,%.2f,%.1f,%.3f,%.3f,%.3f\n", p.name, display ? "display" : "dummy", runs,
+                    median, spreadPct(p.ms), bareMedian, spreadPct(bare), bareMedian > 0 ? median / bareMedian : 0.0,
+                    quantile(ratios, 0.25), quantile(ratios, 0.75));
+    }
     return 0;
 }
