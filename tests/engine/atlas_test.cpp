@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/file_utils.h"
+#include "engine/picture_header.h"
 #include "engine/renderer.h"
 #include "engine/scratch.h"
 #include "engine/sprite_frame_cache.h"
@@ -23,8 +24,17 @@ using lmtest::ScratchDir;
 
 namespace {
 
-// Reads a "picture" file of the form "W H" and counts decodes; anything else
-// does not decode.
+// A PNG's first bytes (signature and the IHDR chunk's start) claiming w x h,
+// followed by `rest`.
+std::string pngHeader(uint32_t w, uint32_t h, const std::string& rest = "") {
+    std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) b += static_cast<char>((v >> shift) & 0xFF);
+    return b + rest;
+}
+
+// Reads a "picture" file of the form "W H", or a PNG header whose rest is not
+// "corrupt", and counts decodes; anything else does not decode.
 class FakeRenderer : public engine::Renderer {
 public:
     const char* name() const override { return "fake"; }
@@ -32,7 +42,11 @@ public:
         ++decodes[fullPath];
         const auto text = FileUtils::readFile(fullPath);
         int w = 0, h = 0;
-        if (!text || std::sscanf(text->c_str(), "%d %d", &w, &h) != 2) return nullptr;
+        if (!text) return nullptr;
+        const auto png = engine::readPngSize(reinterpret_cast<const unsigned char*>(text->data()), text->size());
+        if (png && text->find("corrupt") == std::string::npos)
+            return std::make_shared<engine::Texture>(png->width, png->height, fullPath);
+        if (png || std::sscanf(text->c_str(), "%d %d", &w, &h) != 2) return nullptr;
         return std::make_shared<engine::Texture>(w, h, fullPath);
     }
     TexturePtr createRenderTarget(int w, int h) override {
@@ -112,6 +126,47 @@ TEST_F(Atlas, EachPictureIsDecodedOnce) {
     EXPECT_FALSE(textures_.addImage("menu/broken.png"));
     EXPECT_EQ(renderer_.decodes[dir_.file("menu/broken.png")], 1);
     EXPECT_EQ(log.warnings().size(), 1u);
+}
+
+// Registered at launch, an atlas costs its plist and its picture's header:
+// the picture is decoded once, when the first of its frames is asked for.
+TEST_F(Atlas, APngSheetIsDecodedWhenItsFirstFrameIsAskedFor) {
+    const std::string sheet = dir_.put("lagu/subtitle.png", pngHeader(512, 256));
+    dir_.put("lagu/subtitle.plist", atlas("subtitle.png", frameXml("line1.png", 0, 0, 512, 40) +
+                                                              frameXml("line2.png", 10, 40, 300, 216)));
+    ASSERT_TRUE(frames_.addSpriteFramesWithFile("lagu/subtitle.plist"));
+    EXPECT_EQ(renderer_.decodes[sheet], 0);
+    EXPECT_EQ(textures_.count(), 0u);
+
+    const auto line2 = frames_.getSpriteFrameByName("line2.png");
+    ASSERT_TRUE(line2 && line2->texture);
+    EXPECT_EQ(line2->texture->width(), 512);
+    EXPECT_EQ(line2->rect, Rect(10, 40, 300, 216));
+    EXPECT_EQ(frames_.getSpriteFrameByName("line1.png")->texture, line2->texture);
+    EXPECT_EQ(textures_.getTextureForKey("lagu/subtitle.png"), line2->texture);
+    EXPECT_EQ(renderer_.decodes[sheet], 1);
+
+    // The frames are checked against the size the header claims.
+    LogCapture log;
+    dir_.put("lagu/small.png", pngHeader(100, 100));
+    dir_.put("lagu/small.plist", atlas("small.png", frameXml("fits", 0, 0, 100, 100) + frameXml("wide", 1, 0, 100, 1)));
+    EXPECT_FALSE(frames_.addSpriteFramesWithFile("lagu/small.plist"));
+    EXPECT_FALSE(frames_.hasFrame("fits"));
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_NE(log.warnings()[0].find("100 x 100 sheet"), std::string::npos) << log.warnings()[0];
+}
+
+TEST_F(Atlas, FramesOfASheetThatWillNotDecodeAreNullAndItIsTriedOnce) {
+    const std::string sheet = dir_.put("lagu/broken.png", pngHeader(64, 64, "corrupt"));
+    dir_.put("lagu/broken.plist", atlas("broken.png", frameXml("a", 0, 0, 8, 8) + frameXml("b", 8, 0, 8, 8)));
+    ASSERT_TRUE(frames_.addSpriteFramesWithFile("lagu/broken.plist"));
+    LogCapture log;
+    EXPECT_FALSE(frames_.getSpriteFrameByName("a"));
+    EXPECT_FALSE(frames_.getSpriteFrameByName("b"));
+    EXPECT_FALSE(frames_.getSpriteFrameByName("a"));
+    EXPECT_EQ(renderer_.decodes[sheet], 1);
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_NE(log.warnings()[0].find("broken.png"), std::string::npos) << log.warnings()[0];
 }
 
 TEST_F(Atlas, AnUnknownFrameIsNullWithOneWarning) {
