@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "engine/color_bytes.h"
+#include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/utf8.h"
 #include "sdl/sdl_renderer.h"
@@ -107,6 +108,8 @@ SdlTextRasterizer::~SdlTextRasterizer() {
     recent_.clear();
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
+    fonts_.clear();
+    fontFiles_.clear();
     TTF_Quit();
 }
 
@@ -114,7 +117,15 @@ TTF_Font* SdlTextRasterizer::font(const std::string& path, int size, int outline
     const auto key = std::make_tuple(path, size, outline);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+    auto bytes = fontFiles_.find(path);
+    if (bytes == fontFiles_.end()) {
+        auto read = path.empty() ? std::nullopt : FileUtils::readFile(path);
+        bytes = fontFiles_.emplace(path, read ? std::make_unique<std::string>(std::move(*read)) : nullptr).first;
+    }
+    const std::string* file = bytes->second.get();
+    SDL_RWops* rw = file ? SDL_RWFromConstMem(file->data(), static_cast<int>(file->size())) : nullptr;
+    if (!file) SDL_SetError("cannot read the file");
+    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
     if (!f) {
         logWarning("text: cannot open font %s: %s", path.empty() ? "(none)" : path.c_str(), TTF_GetError());
     } else {

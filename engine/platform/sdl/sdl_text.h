@@ -67,6 +67,10 @@ private:
     bool rtlOk_ = true;
     bool rtlChecked_ = false;
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+    // Each font file read once, whole: its sizes and outlines share it, and
+    // FreeType reads memory instead of seeking in the file for every table
+    // and glyph. Freed after the fonts that use it.
+    std::unordered_map<std::string, std::unique_ptr<std::string>> fontFiles_;
 
     // Recent pictures, so a label made again with the same text and style
     // (a scene built anew) does not rasterise again.

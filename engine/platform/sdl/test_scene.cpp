@@ -26,9 +26,10 @@ namespace engine {
 namespace {
 
 // Debian's fonts found when the build was configured, else the app's own.
+// Only looked for: the text backend reads the file.
 std::string font(bool arabic) {
     const std::string found = arabic ? LM_TEST_SCENE_ARABIC_FONT : LM_TEST_SCENE_LATIN_FONT;
-    if (!found.empty() && FileUtils::readFile(found)) return found;
+    if (!found.empty() && Engine::get().files().isFileExist(found)) return found;
     return arabic ? "fonts/trado.ttf" : "fonts/Marker Felt.ttf";
 }
 
