@@ -119,20 +119,23 @@ std::optional<std::string> FileUtils::readFile(const std::string& fullPath) {
         ::close(fd);
         return std::nullopt;
     }
-    std::string out;
-    out.reserve(static_cast<size_t>(st.st_size));
-    char buf[16384];
+    // Straight into the string, in as few reads as the size allows; a file
+    // that grows meanwhile is read to its end all the same.
+    std::string out(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (got == out.size()) out.resize(out.size() + 16384);
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
             return std::nullopt;
         }
         if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
+        got += static_cast<size_t>(n);
     }
     ::close(fd);
+    out.resize(got);
     return out;
 }
 

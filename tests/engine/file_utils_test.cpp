@@ -55,6 +55,11 @@ TEST(FileUtils, ContentsAreReadWholeIncludingZeroBytes) {
     EXPECT_EQ(files.getContents("blob.bin"), bytes);
     EXPECT_EQ(FileUtils::readFile(dir.file("blob.bin")), bytes);
     EXPECT_FALSE(FileUtils::readFile(dir.path()).has_value());
+    // A file whose size is not known beforehand (the kernel's own report 0) is read to its end.
+    const auto status = FileUtils::readFile("/proc/self/status");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(status->find("Name:"), std::string::npos);
+    EXPECT_NE(status->find("VmRSS"), std::string::npos);
 }
 
 TEST(FileUtils, AtomicWriteReplacesTheOldFileAndLeavesNoTemporary) {

@@ -71,10 +71,16 @@ void SdlAudioBackend::onMusicFinished() {
     self->finished_.emplace_back(-1, self->musicGeneration_);
 }
 
-Mix_Chunk* SdlAudioBackend::chunk(const std::string& path) {
+Mix_Chunk* SdlAudioBackend::chunk(const std::string& path, std::optional<std::string>* bytes) {
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
     if (badFiles_.count(path)) return nullptr;
-    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* c = nullptr;
+    if (bytes && *bytes) {
+        SDL_RWops* rw = SDL_RWFromConstMem((*bytes)->data(), static_cast<int>((*bytes)->size()));
+        c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    } else {
+        c = Mix_LoadWAV(path.c_str());
+    }
     if (!c) {
         logWarning("audio: cannot decode %s: %s", path.c_str(), Mix_GetError());
         badFiles_[path] = true;
@@ -97,20 +103,24 @@ Mix_Music* SdlAudioBackend::music(const std::string& path) {
     return m;
 }
 
-bool SdlAudioBackend::isLong(const std::string& path) {
+bool SdlAudioBackend::isLong(const std::string& path, std::optional<std::string>* bytes) {
     if (auto it = long_.find(path); it != long_.end()) return it->second;
     // Told from the file's headers; a file of unknown length is decoded.
     bool isLongSound = false;
-    if (const auto bytes = FileUtils::readFile(path)) {
-        if (const auto length = soundLength(*bytes)) isLongSound = length->seconds() > options_.streamAboveSeconds;
+    auto read = FileUtils::readFile(path);
+    if (read) {
+        if (const auto length = soundLength(*read)) isLongSound = length->seconds() > options_.streamAboveSeconds;
     }
     long_[path] = isLongSound;
+    if (bytes) *bytes = std::move(read);
     return isLongSound;
 }
 
 void SdlAudioBackend::preload(const std::string& fullPath) {
-    if (!open_ || isLong(fullPath)) return;
-    chunk(fullPath);
+    if (!open_) return;
+    std::optional<std::string> bytes;
+    if (isLong(fullPath, &bytes)) return;
+    chunk(fullPath, &bytes);
 }
 
 void SdlAudioBackend::releaseExcept(const std::set<std::string>& keep) {
@@ -141,7 +151,8 @@ int SdlAudioBackend::play(const std::string& fullPath, bool loop, float volume) 
     if (!open_) return kInvalidId;
     const bool trackBusy =
         std::any_of(plays_.begin(), plays_.end(), [](const auto& p) { return p.second.channel < 0; });
-    if (!trackBusy && (loop || isLong(fullPath))) {
+    std::optional<std::string> bytes;
+    if (!trackBusy && (loop || isLong(fullPath, &bytes))) {
         Mix_Music* m = music(fullPath);
         if (!m) return kInvalidId;
         unsigned gen;
@@ -161,7 +172,7 @@ int SdlAudioBackend::play(const std::string& fullPath, bool loop, float volume) 
         return id;
     }
 
-    Mix_Chunk* c = chunk(fullPath);
+    Mix_Chunk* c = chunk(fullPath, &bytes);
     if (!c) return kInvalidId;
     // A channel is free once its last sound's end has been collected: until
     // then its call-back may still be on the way and must not meet a new sound.

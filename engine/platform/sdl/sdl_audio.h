@@ -20,6 +20,7 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -75,9 +76,11 @@ private:
     };
     static void onChannelFinished(int channel);
     static void onMusicFinished();
-    Mix_Chunk* chunk(const std::string& path);
+    // `bytes`, when given, carries the file between the two: read once by
+    // isLong for the length, then decoded from memory by chunk.
+    Mix_Chunk* chunk(const std::string& path, std::optional<std::string>* bytes = nullptr);
     Mix_Music* music(const std::string& path);
-    bool isLong(const std::string& path);
+    bool isLong(const std::string& path, std::optional<std::string>* bytes = nullptr);
 
     Options options_;
     bool open_ = false;
