@@ -9,7 +9,10 @@
 // moment of the machine falls on all of them. Printed as CSV: the medians,
 // the interquartile spread over the median, and the ratio of the medians
 // with the quartiles of the ratio of each round's start to that round's bare
-// start (how far one round may stray from the next).
+// start (how far one round may stray from the next). The bare probe runs in
+// this program, so it loads every library the engine links; launch_bare,
+// beside it, is the same bare program linked with SDL alone, and the last
+// two columns compare against it (what those libraries cost a start).
 //
 //   launch [--runs N] [--resources DIR]   compare
 //   launch --probe bare|engine            one start (prints "presented <monotonic ns>")
@@ -158,21 +161,23 @@ int probeApp(const std::string& resources, const std::string& dataDir, bool disp
 #endif
 
 // Starts this program as a probe; milliseconds from the start to its first present.
-double timeProbe(const std::string& self, const std::vector<std::string>& args) {
+// `args` empty: `program` is started on its own, without probe flags.
+double timeProbe(const std::string& program, const std::vector<std::string>& args) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> words = {self, "--probe"};
+    std::vector<std::string> words = {program};
+    if (!args.empty()) words.push_back("--probe");
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     const long long start = monotonicNs();
-    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {
@@ -209,6 +214,7 @@ double spreadPct(const std::vector<double>& v) {
 
 struct Probe {
     const char* name;
+    std::string program;
     std::vector<std::string> args;
     std::vector<double> ms;
 };
@@ -241,7 +247,10 @@ int main(int argc, char** argv) {
     if (n <= 0) return 1;
     self[n] = '\0';
 
-    std::vector<Probe> probes = {{"bare", {"bare"}, {}}, {"engine", {"engine"}, {}}};
+    std::vector<Probe> probes = {{"bare", self, {"bare"}, {}}, {"engine", self, {"engine"}, {}}};
+    const std::string alone = std::filesystem::path(self).parent_path() / "launch_bare";
+    const bool haveAlone = access(alone.c_str(), X_OK) == 0;
+    if (haveAlone) probes.push_back({"sdl_alone", alone, {}, {}});
     std::string dataDir;
 #if LM_BENCH_APP
     if (!resources.empty()) {
@@ -251,7 +260,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         dataDir = pattern;
-        probes.push_back({"app", {"app", resources, dataDir}, {}});
+        probes.push_back({"app", self, {"app", resources, dataDir}, {}});
     }
 #else
     if (!resources.empty()) std::fprintf(stderr, "launch: built without the app; --resources ignored\n");
@@ -261,7 +270,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < warm + runs && !failed; ++round) {
         for (size_t k = 0; k < probes.size(); ++k) {
             Probe& p = probes[(k + static_cast<size_t>(round)) % probes.size()];
-            const double ms = timeProbe(self, p.args);
+            const double ms = timeProbe(p.program, p.args);
             if (ms < 0) {
                 std::fprintf(stderr, "launch: the %s probe failed\n", p.name);
                 failed = true;
@@ -278,15 +287,24 @@ int main(int argc, char** argv) {
 
     const std::vector<double>& bare = probes[0].ms;
     const double bareMedian = quantile(bare, 0.5);
-    std::printf("launch,video,runs,median_ms,spread_pct,bare_median_ms,bare_spread_pct,ratio,ratio_q1,ratio_q3\n");
+    double aloneMedian = 0;
+    for (const Probe& p : probes)
+        if (std::string(p.name) == "sdl_alone") aloneMedian = quantile(p.ms, 0.5);
+    std::printf("launch,video,runs,median_ms,spread_pct,bare_median_ms,bare_spread_pct,ratio,ratio_q1,ratio_q3,"
+                "sdl_alone_median_ms,ratio_to_sdl_alone\n");
     for (size_t k = 1; k < probes.size(); ++k) {
         const Probe& p = probes[k];
+        if (std::string(p.name) == "sdl_alone") continue;
         std::vector<double> ratios;
         for (size_t i = 0; i < p.ms.size(); ++i) ratios.push_back(bare[i] > 0 ? p.ms[i] / bare[i] : 0.0);
         const double median = quantile(p.ms, 0.5);
-        std::printf("%s,%s,%d,%.2f,%.1f,%.2f,%.1f,%.3f,%.3f,%.3f\n", p.name, display ? "display" : "dummy", runs,
-                    median, spreadPct(p.ms), bareMedian, spreadPct(bare), bareMedian > 0 ? median / bareMedian : 0.0,
+        std::printf("%s,%s,%d,%.2f,%.1f,%.2f,%.1f,%.3f,%.3f,%.3f,", p.name, display ? "display" : "dummy", runs, median,
+                    spreadPct(p.ms), bareMedian, spreadPct(bare), bareMedian > 0 ? median / bareMedian : 0.0,
                     quantile(ratios, 0.25), quantile(ratios, 0.75));
+        if (aloneMedian > 0)
+            std::printf("%.2f,%.3f\n", aloneMedian, median / aloneMedian);
+        else
+            std::printf(",\n");
     }
     return 0;
 }
