@@ -299,11 +299,11 @@ TEST_F(SdlRendererTest, APictureIsOpaqueOnlyWhenEveryPixelIs) {
         SDL_FillRect(s, &last, SDL_MapRGBA(s->format, 10, 200, 30, cornerAlpha));
         return s;
     };
-    auto paletted = [](Uint8 alpha, bool key) {
+    auto paletted = [](Uint8 alpha, bool key, Uint32 fill = 1) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 8, SDL_PIXELFORMAT_INDEX8);
         SDL_Color colours[2] = {{200, 0, 0, 255}, {0, 0, 200, alpha}};
         SDL_SetPaletteColors(s->format->palette, colours, 0, 2);
-        SDL_FillRect(s, nullptr, 1);
+        SDL_FillRect(s, nullptr, fill);
         if (key) SDL_SetColorKey(s, SDL_TRUE, 0);
         return s;
     };
@@ -316,6 +316,7 @@ TEST_F(SdlRendererTest, APictureIsOpaqueOnlyWhenEveryPixelIs) {
         {"no alpha channel", rgb, true},
         {"opaque palette", paletted(255, false), true},
         {"palette entry in use is translucent", paletted(128, false), false},
+        {"translucent palette entry nobody uses", paletted(128, false, 0), true},
         {"colour key", paletted(255, true), false},
     };
     for (const Case& c : cases) {

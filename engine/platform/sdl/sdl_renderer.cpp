@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -31,14 +32,18 @@ float roundPx(float v) { return std::floor(v + 0.5f); }
 
 SDL_Color sdlColor(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
-// Whether every pixel of `s` is at full opacity.
-bool fullyOpaque(SDL_Surface* s) {
+// Whether every pixel of the picture `s` is at full opacity; `pixels` is the
+// same picture, possibly converted already.
+bool fullyOpaque(SDL_Surface* s, SDL_Surface* pixels) {
     if (SDL_HasColorKey(s)) return false;
     const SDL_PixelFormat* f = s->format;
     if (!f->palette && f->Amask == 0) return true;  // no alpha at all
-    SDL_Surface* c = s;
-    if (f->BytesPerPixel != 4 || f->Amask == 0) {
-        // Palettes (with their own alpha) and narrow formats: look at them as 32 bits.
+    if (f->palette && std::all_of(f->palette->colors, f->palette->colors + f->palette->ncolors,
+                                  [](const SDL_Color& c) { return c.a == 255; }))
+        return true;  // no colour of it is see-through
+    // Palettes (with their own alpha) and narrow formats: looked at as 32 bits.
+    SDL_Surface* c = pixels;
+    if (c->format->BytesPerPixel != 4 || c->format->Amask == 0) {
         c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
         if (!c) return false;
     }
@@ -58,7 +63,7 @@ bool fullyOpaque(SDL_Surface* s) {
     } else {
         opaque = false;
     }
-    if (c != s) SDL_FreeSurface(c);
+    if (c != pixels) SDL_FreeSurface(c);
     return opaque;
 }
 
@@ -122,8 +127,18 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     return renderer;
 }
 
-TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, std::string path) {
+TexturePtr SdlRenderer::createTexture(SDL_Surface* decoded, std::string path) {
+    // One conversion to the textures' own format, shared by the texture and
+    // the opacity check: from a palette, SDL's texture path converts more
+    // slowly, and the check would convert a second time.
+    SDL_Surface* surface = decoded;
+    if (decoded->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0)) surface = argb;
+    }
+    const bool opaque = fullyOpaque(decoded, surface);
     SDL_Texture* t = SDL_CreateTextureFromSurface(handle(), surface);
+    const int w = surface->w, h = surface->h;
+    if (surface != decoded) SDL_FreeSurface(surface);
     if (!t) {
         logWarning("renderer: cannot make a texture of %s: %s", path.empty() ? "a picture" : path.c_str(),
                    SDL_GetError());
@@ -132,8 +147,8 @@ TexturePtr SdlRenderer::createTexture(SDL_Surface* surface, std::string path) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     // Nearest keeps the software renderer fast and its pixels exact.
     SDL_SetTextureScaleMode(t, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    auto tex = std::make_shared<SdlTexture>(context_, t, surface->w, surface->h, std::move(path));
-    tex->setOpaque(fullyOpaque(surface));
+    auto tex = std::make_shared<SdlTexture>(context_, t, w, h, std::move(path));
+    tex->setOpaque(opaque);
     return tex;
 }
 
