@@ -39,16 +39,11 @@ void ActionInterval::startWithTarget(Node* target) {
 }
 
 void ActionInterval::step(float dt) {
-    firstTick_ = false;
-    if (dt > 0.f) elapsed_ += dt;
-    // Progress follows the duration alone (no call through isDone()).
-    float t = 1.f;
-    if (!reachedEnd()) t = std::clamp(static_cast<float>(elapsed_ / duration_), 0.f, 1.f);
-    update(t);
+    stepInterval(dt);
 }
 
 bool ActionInterval::isDone() const {
-    return !firstTick_ && reachedEnd();
+    return intervalDone();
 }
 
 float ActionInterval::getLeftover() const {

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "action_step.h"
+
 namespace engine::detail {
 
 // A fresh interval action of `duration`; null when the base refuses it.
@@ -10,6 +12,7 @@ template <class T>
 std::shared_ptr<T> withDuration(float duration) {
     auto a = std::make_shared<T>();
     if (!a->initWithDuration(duration)) return nullptr;
+    ActionStep::mark(*a);
     return a;
 }
 

@@ -10,6 +10,7 @@
 
 namespace engine {
 
+using detail::ActionStep;
 using detail::withDuration;
 
 namespace {
@@ -320,10 +321,8 @@ void Sequence::step(float dt) {
             started_ = true;
             part->startWithTarget(target_);
         }
-        part->step(budget);
-        if (!running_) return;  // cancelled from inside the part
-        if (!part->isDone()) return;
-        budget = part->getLeftover();
+        // Not finished, or cancelled from inside the part.
+        if (!ActionStep::stepPart(*this, *part, budget, budget)) return;
         part->stop();
         started_ = false;
         ++current_;
@@ -396,14 +395,15 @@ void Spawn::step(float dt) {
     for (size_t k = 0; k < actions_.size(); ++k) {
         if (finished_[k]) continue;
         FiniteTimeAction* const part = actions_[k].get();
-        part->step(dt);
+        float partLeft = 0.f;
+        const bool finished = ActionStep::stepPart(*this, *part, dt, partLeft);
         if (!running_) return;
-        if (!part->isDone()) {
+        if (!finished) {
             all = false;
             continue;
         }
         finished_[k] = 1;
-        left = std::min(left, part->getLeftover());
+        left = std::min(left, partLeft);
         part->stop();
     }
     if (all) remainder_ = left == std::numeric_limits<float>::max() ? 0.f : left;
@@ -455,10 +455,7 @@ void Repeat::step(float dt) {
     if (dt > 0.f) elapsed_ += dt;
     float budget = std::max(0.f, dt);
     while (done_ < times_) {
-        inner_->step(budget);
-        if (!running_) return;
-        if (!inner_->isDone()) return;
-        budget = inner_->getLeftover();
+        if (!ActionStep::stepPart(*this, *inner_, budget, budget)) return;
         inner_->stop();
         if (++done_ < times_) inner_->startWithTarget(target_);
     }
@@ -476,6 +473,7 @@ bool Repeat::isDone() const {
 std::shared_ptr<RepeatForever> RepeatForever::create(FiniteTimeActionPtr action) {
     if (!action) return nullptr;
     auto r = std::make_shared<RepeatForever>();
+    detail::ActionStep::mark(*r);
     r->inner_ = std::move(action);
     return r;
 }
@@ -507,17 +505,21 @@ void RepeatForever::stop() {
 }
 
 void RepeatForever::step(float dt) {
+    float budget = std::max(0.f, dt);
+    // Most steps end inside the round: nothing but the inner step then.
+    if (!ActionStep::stepPart(*this, *inner_, budget, budget)) return;
+    nextRounds(budget);
+}
+
+void RepeatForever::nextRounds(float budget) {
     // Bounds the rounds of one step when a frame is far longer than a round.
     constexpr int kMaxRoundsPerStep = 10000;
-    float budget = std::max(0.f, dt);
-    for (int round = 0; round < kMaxRoundsPerStep; ++round) {
-        inner_->step(budget);
-        if (!running_) return;
-        if (!inner_->isDone()) return;
-        budget = inner_->getLeftover();
+    for (int round = 1;; ++round) {
         inner_->stop();
         inner_->startWithTarget(target_);
         if (inner_->getDuration() <= 0.f) return;  // a zero-length round runs once per step
+        if (round == kMaxRoundsPerStep) return;
+        if (!ActionStep::stepPart(*this, *inner_, budget, budget)) return;
     }
 }
 

@@ -1,6 +1,7 @@
 // Easing curves and the ease wrappers that bend an interval action's t.
 #include <cmath>
 
+#include "action_step.h"
 #include "engine/action.h"
 
 namespace engine {
@@ -111,6 +112,7 @@ public:
     static std::shared_ptr<MirroredEase> create(ActionIntervalPtr inner, Curve base, bool mirrored) {
         auto e = std::make_shared<MirroredEase>();
         if (!e->initWithAction(std::move(inner))) return nullptr;
+        detail::ActionStep::mark(*e);
         e->base_ = base;
         e->mirrored_ = mirrored;
         return e;
@@ -132,6 +134,7 @@ private:
     std::shared_ptr<Name> Name::create(ActionIntervalPtr inner) { \
         auto e = std::make_shared<Name>();                        \
         if (!e->initWithAction(std::move(inner))) return nullptr; \
+        detail::ActionStep::mark(*e);                             \
         return e;                                                 \
     }                                                             \
     ActionPtr Name::clone() const {                               \

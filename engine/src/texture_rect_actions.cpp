@@ -1,5 +1,6 @@
 #include "engine/texture_rect_actions.h"
 
+#include "action_step.h"
 #include "engine/sprite.h"
 
 namespace engine {
@@ -16,6 +17,7 @@ template <class T>
 std::shared_ptr<T> made(float duration, const Rect& rect) {
     auto a = std::make_shared<T>();
     if (!a->initWithDuration(duration, rect)) return nullptr;
+    detail::ActionStep::mark(*a);
     return a;
 }
 

@@ -219,6 +219,43 @@ TEST_F(ActionTest, ActionsAddedDuringAStepStartOnTheNextFrame) {
     expectAt(*b, {60, 0});
 }
 
+TEST_F(ActionTest, AStepThatGivesManyNodesActionsLeavesTheRestOfTheFrameInOrder) {
+    // Enough new targets to move the manager's storage while a step runs.
+    auto a = attached();
+    auto b = attached();
+    std::string order;
+    std::vector<std::shared_ptr<Node>> added;
+    int addedSteps = 0;
+    a->runAction(CallFunc::create([&] {
+        order += "a1 ";
+        for (int i = 0; i < 300; ++i) {
+            added.push_back(attached());
+            added.back()->runAction(RepeatForever::create(CallFunc::create([&] { ++addedSteps; })));
+        }
+        a->runAction(CallFunc::create([&] { order += "a-new "; }));
+    }));
+    a->runAction(RepeatForever::create(CallFunc::create([&] { order += "a2 "; })));
+    b->runAction(RepeatForever::create(CallFunc::create([&] { order += "b "; })));
+    h.frames(1);
+    EXPECT_EQ(order, "a1 a2 b ");
+    EXPECT_EQ(addedSteps, 0);
+    h.frames(1);
+    EXPECT_EQ(order, "a1 a2 b a2 a-new b ");
+    EXPECT_EQ(addedSteps, 300);
+}
+
+TEST_F(ActionTest, AStepThatDetachesItsNodeHoldsItsOtherActionsAtOnce) {
+    auto n = attached();
+    int later = 0;
+    n->runAction(CallFunc::create([&] { n->removeFromParent(false); }));
+    n->runAction(RepeatForever::create(CallFunc::create([&] { ++later; })));
+    h.frames(3);
+    EXPECT_EQ(later, 0);
+    scene->addChild(n);
+    h.frames(2);
+    EXPECT_EQ(later, 2);
+}
+
 TEST_F(ActionTest, TargetsStepInTheOrderTheyFirstGotAnAction) {
     auto first = attached();
     auto second = attached();
@@ -562,6 +599,68 @@ TEST_F(ActionTest, CustomIntervalActionWorksInSequencesClonedAndReversed) {
     EXPECT_FLOAT_EQ(other->getContentSize().width, -55.f);
     h.frames(60);
     EXPECT_FLOAT_EQ(other->getContentSize().width, -95.f);
+}
+
+// A game's own subclass of an engine action with its own step, and an
+// interval action that decides for itself when it is done.
+class CountedMoveBy : public MoveBy {
+public:
+    static std::shared_ptr<CountedMoveBy> create(float duration, Vec2 delta, int& steps) {
+        auto a = std::make_shared<CountedMoveBy>();
+        if (!a->initWithDuration(duration)) return nullptr;
+        a->delta_ = delta;
+        a->steps_ = &steps;
+        return a;
+    }
+    void step(float dt) override {
+        ++*steps_;
+        MoveBy::step(dt);
+    }
+
+private:
+    int* steps_ = nullptr;
+};
+
+// Moves 60 points a second for up to 10 s, but is done once its node is
+// past x = 30 (30.5: clear of float error in whole frames).
+class MoveUntilPast30 : public MoveBy {
+public:
+    static std::shared_ptr<MoveUntilPast30> create() {
+        auto a = std::make_shared<MoveUntilPast30>();
+        if (!a->initWithDuration(10.f)) return nullptr;
+        a->delta_ = {600, 0};
+        return a;
+    }
+    bool isDone() const override { return target_ && target_->getPositionX() > 30.5f; }
+};
+
+TEST_F(ActionTest, AGamesOwnStepAndDoneTestAreHonouredAloneInSequencesAndInLoops) {
+    auto alone = attached();
+    alone->runAction(MoveUntilPast30::create());
+    h.frames(30);  // a point a frame: past 30 on the 31st
+    EXPECT_EQ(alone->getNumberOfRunningActions(), 1u);
+    h.frames(1);
+    EXPECT_EQ(alone->getNumberOfRunningActions(), 0u);
+    const float stoppedAt = alone->getPositionX();
+    h.frames(5);
+    EXPECT_FLOAT_EQ(alone->getPositionX(), stoppedAt);
+
+    auto looped = attached();
+    int counted = 0;
+    bool after = false;
+    looped->runAction(RepeatForever::create(Sequence::create(
+        CountedMoveBy::create(0.5f, {-40, 0}, counted), MoveUntilPast30::create(),
+        CallFunc::create([&] { after = true; }), MoveBy::create(0.f, {-100, 0}))));
+    h.frames(30);  // the counted move: x = -40
+    EXPECT_EQ(counted, 30);
+    EXPECT_NEAR(looped->getPositionX(), -40.f, 1e-3f);
+    EXPECT_FALSE(after);
+    h.frames(70);  // from -40 to 30
+    EXPECT_FALSE(after);
+    h.frames(1);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(counted, 31);  // the next round began on the same frame
+    EXPECT_NEAR(looped->getPositionX(), -69.f, 1e-3f);
 }
 
 // ---- tearing down a large tree

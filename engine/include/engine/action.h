@@ -9,6 +9,8 @@
 // a start value (MoveTo's origin, ScaleTo's start scale) is read then.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,6 +22,9 @@ namespace engine {
 class Node;
 class Action;
 using ActionPtr = std::shared_ptr<Action>;
+namespace detail {
+struct ActionStep;
+}
 
 class Action : public std::enable_shared_from_this<Action> {
 public:
@@ -60,6 +65,15 @@ protected:
     Node* originalTarget_ = nullptr;
     int tag_ = kInvalidTag;
     bool running_ = false;
+
+private:
+    friend struct detail::ActionStep;
+    // Exactly which of the engine's own classes this is, when its steps are
+    // known: set by the engine's factories only, so a game's own action (or
+    // a subclass of an engine one) stays Other and is stepped through the
+    // virtual calls.
+    enum class Kind : uint8_t { Other, Interval, Sequence, RepeatForever };
+    Kind kind_ = Kind::Other;
 };
 
 class FiniteTimeAction : public Action {
@@ -89,11 +103,26 @@ public:
     float getElapsed() const { return static_cast<float>(elapsed_); }
 
 protected:
+    friend struct detail::ActionStep;
     // Composites step their parts by time; when an ease drives them through
     // update(t) they move forward to t (clamped to 0..1) this way.
     void advanceTo(float t);
 
     bool reachedEnd() const { return elapsed_ >= static_cast<double>(duration_) - kTimeEpsilon; }
+    // What step() does, callable without a virtual call.
+    void stepInterval(float dt) {
+        firstTick_ = false;
+        if (dt > 0.f) elapsed_ += dt;
+        // Progress follows the duration alone (no call through isDone()).
+        float t = 1.f;
+        if (!reachedEnd()) t = std::clamp(static_cast<float>(elapsed_ / duration_), 0.f, 1.f);
+        update(t);
+    }
+    bool intervalDone() const { return !firstTick_ && reachedEnd(); }
+    float intervalLeftover() const {
+        const double past = elapsed_ - static_cast<double>(duration_);
+        return intervalDone() && past > 0.0 ? static_cast<float>(past) : 0.f;
+    }
 
     double elapsed_ = 0.0;  // double: long runs of float frame times stay exact
     bool firstTick_ = true;  // not stepped since the start
@@ -254,6 +283,7 @@ public:
     float getLeftover() const override { return remainder_; }
 
 private:
+    friend struct detail::ActionStep;
     std::vector<FiniteTimeActionPtr> actions_;
     size_t current_ = 0;
     float remainder_ = 0;   // leftover of the last step once done
@@ -319,6 +349,9 @@ public:
     bool isDone() const override { return false; }
 
 private:
+    // The rounds after one that ended inside this step, with what it left.
+    void nextRounds(float budget);
+
     FiniteTimeActionPtr inner_;
 };
 

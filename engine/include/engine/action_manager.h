@@ -10,6 +10,7 @@
 // action calls its stop(), which ends a composite in the middle of its step.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -36,31 +37,38 @@ public:
 
 private:
     struct Slot {
-        ActionPtr action;
-        bool started = false;
-        bool removed = false;
-        bool fresh = false;  // added during the current update: waits a frame
+        ActionPtr action;  // its raw pointer is what a step reads
+        uint8_t flags = 0;
     };
+    // Slot flags. A slot that steps plainly has exactly kStarted.
+    static constexpr uint8_t kStarted = 1;
+    static constexpr uint8_t kRemoved = 2;
+    static constexpr uint8_t kFresh = 4;  // added during the current update: waits a frame
+    // Held by value in one array, referred to by index: a step may add
+    // targets and move the array, so the update loop indexes again after it.
     struct Entry {
         Node* target = nullptr;
         std::vector<Slot> actions;
-        bool paused = false;
         bool removed = false;
+        bool halted = false;      // paused or removed: nothing of it steps
         bool keepTarget = false;  // some action of it runs outside code
         bool queued = false;      // in toSweep_
     };
-    Entry* find(const Node* target);
-    const Entry* find(const Node* target) const;
-    void removeSlot(Entry& e, Slot& slot);
-    void queue(Entry& e);
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t find(const Node* target) const;
+    void removeSlot(size_t entry, size_t slot);
+    void queue(size_t entry);
     // Sweeps the lists that changed; the list of targets itself only once
     // the removed make up half of it, so tearing down n nodes costs O(n).
     void compact();
 
-    std::vector<std::unique_ptr<Entry>> entries_;
-    std::unordered_map<const Node*, Entry*> index_;
-    std::vector<Entry*> toSweep_;  // lists with removed or fresh actions
+    std::vector<Entry> entries_;
+    std::unordered_map<const Node*, size_t> index_;  // live targets -> entries_
+    std::vector<size_t> toSweep_;  // lists with removed or fresh actions
     size_t deadEntries_ = 0;       // removed entries still in entries_
+    // Counts every change to the lists or their states, so that the update
+    // loop looks at them again only after a step that changed something.
+    uint32_t changes_ = 0;
     bool updating_ = false;
 };
 
