@@ -132,7 +132,7 @@ void Sprite::draw(const DrawContext& ctx) {
     // placement is worked out again only when one of them changed.
     const Placement& p = placement();
     if (!p.drawable) return;
-    if (p.offset.x != 0.f || p.offset.y != 0.f) {
+    if (!p.atCorner) {
         submit(ctx, *texture_, p, ctx.toPixels, blend_);
         return;
     }
@@ -154,6 +154,7 @@ Sprite::Placement Sprite::place(const Texture& texture, const Rect& rect, const 
     const float top = dest.maxY() - (y0 - rect.minY()) * sy;  // texture y runs down, local y up
     p.local = Size{p.src.size.width * sx, p.src.size.height * sy};
     p.offset = Vec2{left, top - p.local.height};
+    p.atCorner = p.offset.x == 0.f && p.offset.y == 0.f;
     p.drawable = true;
     return p;
 }
@@ -183,7 +184,7 @@ void Sprite::drawPicture(const DrawContext& ctx, const Texture& texture, const R
 void Sprite::submit(const DrawContext& ctx, const Texture& texture, const Placement& p,
                     const AffineTransform& toPixels, BlendMode blend) {
     // A whole picture sits at the corner already.
-    if (p.offset.x != 0.f || p.offset.y != 0.f) {
+    if (!p.atCorner) {
         submitAt(ctx, texture, p, toPixels * AffineTransform::translation(p.offset.x, p.offset.y), blend);
         return;
     }

@@ -207,30 +207,28 @@ private:
     void visitChildren(const DrawContext& self, const DrawContext& forChildren);
     void detachChild(size_t index, bool cleanup);
 
-    // What drawing reads each frame comes first, together, so that a frame
-    // over many nodes touches as few cache lines of each as it can.
-    mutable AffineTransform local_;  // node -> parent, valid while !localDirty_
     Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;
     float scaleX_ = 1.f, scaleY_ = 1.f;
     float rotation_ = 0.f;
-    mutable float rotationCos_ = 1.f, rotationSin_ = 0.f;  // of rotation_, valid while !rotationDirty_
-    Color3B color_;
-    uint8_t opacity_ = 255;
     bool visible_ = true;
+    uint8_t opacity_ = 255;
+    Color3B color_;
+    int tag_ = kInvalidTag;
+    std::string name_;
+    int localZ_ = 0;
+    unsigned orderOfArrival_ = 0;
+    Node* parent_ = nullptr;
+    mutable AffineTransform local_;  // node -> parent, valid while !localDirty_
+    mutable float rotationCos_ = 1.f, rotationSin_ = 0.f;  // of rotation_, valid while !rotationDirty_
     mutable bool localDirty_ = true;
     mutable bool rotationDirty_ = false;
-    mutable bool childrenDirty_ = false;
-    int localZ_ = 0;
     mutable std::vector<std::shared_ptr<Node>> children_;
-    Node* parent_ = nullptr;
-    unsigned orderOfArrival_ = 0;
-    unsigned nextArrival_ = 0;
-    int tag_ = kInvalidTag;
+    mutable bool childrenDirty_ = false;
     bool running_ = false;
     bool frozen_ = false;
-    std::string name_;
+    unsigned nextArrival_ = 0;
 };
 
 // Makes a node of type T, calls init(args...) and returns it, or null if init fails.

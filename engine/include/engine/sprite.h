@@ -89,6 +89,7 @@ private:
         Size local;
         Vec2 offset;
         bool drawable = false;
+        bool atCorner = true;  // offset (0, 0): the node's own transform places it
     };
     static Placement place(const Texture& texture, const Rect& rect, const Rect& dest);
     static void submit(const DrawContext& ctx, const Texture& texture, const Placement& p,
@@ -102,16 +103,15 @@ private:
     const Placement& placement() const;
     void updatePlacement() const;
 
-    // What draw() reads first, together.
     mutable Placement placement_;
     mutable bool placementDirty_ = true;
-    bool flippedX_ = false;
-    bool flippedY_ = false;
-    BlendMode blend_ = BlendMode::Alpha;
     TexturePtr texture_;
     Rect rect_;
     mutable SpriteFramePtr frame_;  // the frame last set or handed out
     std::string path_;
+    bool flippedX_ = false;
+    bool flippedY_ = false;
+    BlendMode blend_ = BlendMode::Alpha;
 };
 
 }  // namespace engine
