@@ -128,11 +128,12 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
 }
 
 TexturePtr SdlRenderer::createTexture(SDL_Surface* decoded, std::string path) {
-    // One conversion to the textures' own format, shared by the texture and
-    // the opacity check: from a palette, SDL's texture path converts more
-    // slowly, and the check would convert a second time.
+    // A palette picture is converted once to the textures' own format, and
+    // that copy serves both the texture and the opacity check: SDL's texture
+    // path converts palettes slowly, and the check would convert again.
+    // Other formats go to SDL as they are (one conversion there).
     SDL_Surface* surface = decoded;
-    if (decoded->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    if (decoded->format->palette) {
         if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0)) surface = argb;
     }
     const bool opaque = fullyOpaque(decoded, surface);
