@@ -39,9 +39,10 @@ void ActionManager::addAction(ActionPtr action, Node* target, bool paused) {
     Entry& e = entries_[entry];
     if (action->runsOutsideCode()) e.keepTarget = true;
     Slot slot;
-    slot.action = std::move(action);
+    slot.action = action.get();
     slot.flags = updating_ ? kFresh : 0;
-    e.actions.push_back(std::move(slot));
+    e.actions.push_back(slot);
+    e.owners.push_back(std::move(action));
     if (updating_) queue(entry);
 }
 
@@ -52,7 +53,7 @@ void ActionManager::removeSlot(size_t entry, size_t slot) {
     s.flags |= kRemoved;
     const bool started = (s.flags & kStarted) != 0;
     // Kept alive across stop(): it may release the last other owner.
-    const ActionPtr action = s.action;
+    const ActionPtr action = entries_[entry].owners[slot];
     queue(entry);
     if (started && action->isRunning()) action->stop();
 }
@@ -62,7 +63,7 @@ void ActionManager::removeAction(Action* action) {
     auto removeFrom = [&](size_t entry) {
         const auto& list = entries_[entry].actions;
         for (size_t k = 0; k < list.size(); ++k) {
-            if (!(list[k].flags & kRemoved) && list[k].action.get() == action) {
+            if (!(list[k].flags & kRemoved) && list[k].action == action) {
                 removeSlot(entry, k);
                 compact();
                 return true;
@@ -123,7 +124,7 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     const size_t e = find(target);
     if (e == kNone) return nullptr;
     for (const auto& slot : entries_[e].actions)
-        if (!(slot.flags & kRemoved) && slot.action->getTag() == tag) return slot.action.get();
+        if (!(slot.flags & kRemoved) && slot.action->getTag() == tag) return slot.action;
     return nullptr;
 }
 
@@ -153,7 +154,7 @@ void ActionManager::update(float dt) {
         size_t n = e->actions.size();
         for (size_t k = 0; k < n; ++k) {
             // The slot owns it until the sweep after this update, whatever a step removes.
-            Action* const action = slots[k].action.get();
+            Action* const action = slots[k].action;
             const uint32_t before = changes_;
             if (slots[k].flags != kStarted) {
                 if (slots[k].flags != 0) continue;  // removed, or added during this update
@@ -208,13 +209,21 @@ void ActionManager::compact() {
     for (const size_t entry : sweep) {
         Entry& e = entries_[entry];
         e.queued = false;
-        for (auto& slot : e.actions) {
-            slot.flags &= static_cast<uint8_t>(~kFresh);
-            if (slot.flags & kRemoved) dropped.push_back(std::move(slot.action));
+        size_t kept = 0;
+        for (size_t k = 0; k < e.actions.size(); ++k) {
+            if (e.actions[k].flags & kRemoved) {
+                dropped.push_back(std::move(e.owners[k]));
+                continue;
+            }
+            if (kept != k) {
+                e.actions[kept] = e.actions[k];
+                e.owners[kept] = std::move(e.owners[k]);
+            }
+            e.actions[kept].flags &= static_cast<uint8_t>(~kFresh);
+            ++kept;
         }
-        e.actions.erase(
-            std::remove_if(e.actions.begin(), e.actions.end(), [](const Slot& s) { return (s.flags & kRemoved) != 0; }),
-            e.actions.end());
+        e.actions.resize(kept);
+        e.owners.resize(kept);
         if (!e.removed && e.actions.empty()) {
             index_.erase(e.target);
             e.removed = true;

@@ -311,17 +311,27 @@ void Sequence::step(float dt) {
     firstTick_ = false;
     if (dt > 0.f) elapsed_ += dt;
     float budget = std::max(0.f, dt);
+    // Most steps only go on with the part that is running.
+    if (started_) {
+        FiniteTimeAction* const part = actions_[current_].get();
+        // Not finished, or cancelled from inside the part.
+        if (!ActionStep::stepPart(*this, *part, budget, budget)) return;
+        part->stop();
+        started_ = false;
+        ++current_;
+    }
+    nextParts(budget);
+}
+
+void Sequence::nextParts(float budget) {
     // Each part gets what the previous one left of this frame, so a part
     // that ends mid-frame hands over the rest, and instant or zero-length
     // parts run on the boundary itself.
     while (current_ < actions_.size()) {
         // The parts never change after creation: no owner copy a step.
         FiniteTimeAction* const part = actions_[current_].get();
-        if (!started_) {
-            started_ = true;
-            part->startWithTarget(target_);
-        }
-        // Not finished, or cancelled from inside the part.
+        started_ = true;
+        part->startWithTarget(target_);
         if (!ActionStep::stepPart(*this, *part, budget, budget)) return;
         part->stop();
         started_ = false;

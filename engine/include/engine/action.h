@@ -284,6 +284,9 @@ public:
 
 private:
     friend struct detail::ActionStep;
+    // Starts and steps the parts after the running one, with what is left.
+    [[gnu::noinline]] void nextParts(float budget);
+
     std::vector<FiniteTimeActionPtr> actions_;
     size_t current_ = 0;
     float remainder_ = 0;   // leftover of the last step once done
@@ -350,7 +353,8 @@ public:
 
 private:
     // The rounds after one that ended inside this step, with what it left.
-    void nextRounds(float budget);
+    // Out of line: it keeps the common step (no round ends) short.
+    [[gnu::noinline]] void nextRounds(float budget);
 
     FiniteTimeActionPtr inner_;
 };

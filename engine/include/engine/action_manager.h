@@ -36,8 +36,9 @@ public:
     void update(float dt);
 
 private:
+    // What a step reads; the owning pointers are kept apart, in step.
     struct Slot {
-        ActionPtr action;  // its raw pointer is what a step reads
+        Action* action = nullptr;
         uint8_t flags = 0;
     };
     // Slot flags. A slot that steps plainly has exactly kStarted.
@@ -49,6 +50,7 @@ private:
     struct Entry {
         Node* target = nullptr;
         std::vector<Slot> actions;
+        std::vector<ActionPtr> owners;  // actions[k].action is owners[k]
         bool removed = false;
         bool halted = false;      // paused or removed: nothing of it steps
         bool keepTarget = false;  // some action of it runs outside code
