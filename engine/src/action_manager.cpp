@@ -152,6 +152,11 @@ void ActionManager::update(float dt) {
         // again after any other.
         Slot* slots = e->actions.data();
         size_t n = e->actions.size();
+        const auto lookAgain = [&] {
+            e = &entries_[i];
+            slots = e->actions.data();
+            n = e->actions.size();
+        };
         for (size_t k = 0; k < n; ++k) {
             // The slot owns it until the sweep after this update, whatever a step removes.
             Action* const action = slots[k].action;
@@ -161,9 +166,7 @@ void ActionManager::update(float dt) {
                 slots[k].flags = kStarted;
                 action->startWithTarget(e->target);
                 if (changes_ != before) {
-                    e = &entries_[i];
-                    slots = e->actions.data();
-                    n = e->actions.size();
+                    lookAgain();
                     if (slots[k].flags & kRemoved) {
                         if (e->halted) break;
                         continue;
@@ -175,10 +178,7 @@ void ActionManager::update(float dt) {
             const bool known = detail::ActionStep::known(*action);
             bool done = known ? detail::ActionStep::stepKnown(*action, dt) : (action->step(dt), false);
             if (changes_ != before) {
-                // Anything may have moved or changed: look again.
-                e = &entries_[i];
-                slots = e->actions.data();
-                n = e->actions.size();
+                lookAgain();  // anything may have moved or changed
                 if (slots[k].flags & kRemoved) {
                     if (e->halted) break;
                     continue;
@@ -187,9 +187,7 @@ void ActionManager::update(float dt) {
             if (!known) done = action->isDone();
             if (done) {
                 removeSlot(i, k);  // its stop() may change anything
-                e = &entries_[i];
-                slots = e->actions.data();
-                n = e->actions.size();
+                lookAgain();
             }
             if (changes_ != before && e->halted) break;
         }
