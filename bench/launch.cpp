@@ -147,8 +147,12 @@ int probeApp(const std::string& resources, const std::string& dataDir, bool disp
     o.height = kH;
     o.resources = resources;
     o.dataDir = dataDir;
+#if LM_BENCH_NAMED_BACKENDS
     // The dummy video driver has no accelerated renderer; the bare probe then gets the software one.
     o.renderer = display ? "accelerated" : "software";
+#else
+    (void)display;  // an engine that picks its renderer itself
+#endif
     engine::DesktopHooks hooks;
     hooks.makeApp = [] { return std::make_unique<GameApp>(); };
     hooks.configure = [](engine::EngineConfig& config, const engine::DesktopOptions& opts) {
