@@ -47,8 +47,7 @@ bool ActionInterval::isDone() const {
 }
 
 float ActionInterval::getLeftover() const {
-    if (!isDone()) return 0.f;
-    return static_cast<float>(std::max(0.0, elapsed_ - static_cast<double>(duration_)));
+    return isDone() ? pastEnd() : 0.f;
 }
 
 void ActionInterval::advanceTo(float t) {

@@ -119,10 +119,9 @@ protected:
         update(t);
     }
     bool intervalDone() const { return !firstTick_ && reachedEnd(); }
-    float intervalLeftover() const {
-        const double past = elapsed_ - static_cast<double>(duration_);
-        return intervalDone() && past > 0.0 ? static_cast<float>(past) : 0.f;
-    }
+    float intervalLeftover() const { return intervalDone() ? pastEnd() : 0.f; }
+    // The time stepped beyond the duration, none before it.
+    float pastEnd() const { return static_cast<float>(std::max(0.0, elapsed_ - static_cast<double>(duration_))); }
 
     double elapsed_ = 0.0;  // double: long runs of float frame times stay exact
     bool firstTick_ = true;  // not stepped since the start
