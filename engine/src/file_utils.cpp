@@ -120,8 +120,10 @@ std::optional<std::string> FileUtils::readFile(const std::string& fullPath) {
         return std::nullopt;
     }
     // Straight into the string, in as few reads as the size allows; a file
-    // that grows meanwhile is read to its end all the same.
-    std::string out(static_cast<size_t>(st.st_size), '\0');
+    // that grows meanwhile is read to its end all the same. One byte spare:
+    // the read that finds the end then needs no growth, which would copy
+    // the whole file once more.
+    std::string out(static_cast<size_t>(st.st_size) + 1, '\0');
     size_t got = 0;
     for (;;) {
         if (got == out.size()) out.resize(out.size() + 16384);

@@ -132,6 +132,7 @@ void Sprite::draw(const DrawContext& ctx) {
     // placement is worked out again only when one of them changed.
     const Placement& p = placement();
     if (!p.drawable) return;
+    // Told apart here rather than in submit(): the common draw then stays inlined.
     if (!p.atCorner) {
         submit(ctx, *texture_, p, ctx.toPixels, blend_);
         return;
