@@ -1,5 +1,5 @@
-# make run  - install what is missing, build engine, app and assets, start the app
-# make test - the same set-up, then every test
+# make run  - install what running needs, build engine, app and assets, start the app
+# make test - the same with what the tests need, then the desktop tests
 # make web  - the browser build in build/web/site; make serve-web serves it
 PRESET ?= dev
 BUILD  := build/$(PRESET)
@@ -14,8 +14,23 @@ need-python = @test -x $(PYTHON) || { echo "make: $(PYTHON) (Debian's python3) i
 
 all: build
 
+# Each goal installs only the package groups it needs (scripts/deps-debian.txt);
+# run, build and install take "run". CI installs every group: it tests everything.
+comma := ,
+SANITIZE_DEPS = $(if $(filter asan fuzz,$(PRESET)),$(comma)sanitize)
+DEPS = run$(SANITIZE_DEPS)
+test test-web: DEPS = run,test,package$(SANITIZE_DEPS)
+package: DEPS = run,package
+web web-stack bench-web: DEPS = run,web
+fuzz: DEPS = run,sanitize
+ifeq ($(CI),true)
+DEPS_ARGS :=
+else
+DEPS_ARGS = --only $(DEPS)
+endif
+
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(DEPS_ARGS)
 
 configure: deps
 	@cmake --preset $(PRESET) >/dev/null
