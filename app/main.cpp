@@ -26,6 +26,8 @@ const std::vector<std::string> kLaunchResources = {
 int main(int argc, char** argv) {
     engine::DesktopOptions options;
     options.appName = GameApp::kWindowName;
+    options.title = GameApp::kWindowTitle;
+    options.icon = GameApp::kWindowIcon;
     std::string error;
     switch (engine::parseDesktopArgs(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
         case engine::ParseOutcome::Help:

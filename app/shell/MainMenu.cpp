@@ -14,6 +14,7 @@
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
 #include "shell/ScreenTable.h"
+#include "shell/SoundNotice.h"
 #include "shell/StoredKeys.h"
 #include "shell/_Helper.h"
 
@@ -86,6 +87,7 @@ bool MainMenu::init() {
 
     buildGift();
     buildExitBox();
+    SoundNotice::showIfSilent(*this);
 
     sound().preloadSfx(*this, {"sound/judul.mp3", "sound/subjudul1.mp3", "sound/subjudul2.mp3"});
     sound().playSfx("sound/judul.mp3");

@@ -39,7 +39,7 @@ EngineConfig checked(EngineConfig config) {
 
 Engine::Engine(EngineConfig definition) : Engine(checked(std::move(definition)), 0) {}
 
-Engine::Engine(EngineConfig config, int) : random_(config.seed) {
+Engine::Engine(EngineConfig config, int) : random_(config.seed), soundUnavailable_(config.soundUnavailable) {
     previous_ = g_current;
     g_current = this;
     trace_.setClock([this] { return director_.getTotalTime(); });

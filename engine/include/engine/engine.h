@@ -30,6 +30,9 @@ struct EngineConfig {
     std::string settingsFile;                // "" = in memory only
     uint64_t seed = 1;
     bool fixedStep = false;                  // headless: every frame exactly 1/60 s
+    // The sound device did not open and the runner went on silent: the
+    // application may tell the user so.
+    bool soundUnavailable = false;
     // Backends and services, every one required: the engine refuses a
     // definition that leaves one empty. Headless runs and tests name the
     // headless ones (engine/platform/headless).
@@ -80,6 +83,8 @@ public:
     // Asks the platform to end the application, with an "exit" trace event.
     void requestExit();
     bool exitRequested() const { return exitRequested_; }
+    // The run is silent because no sound device could be opened.
+    bool soundUnavailable() const { return soundUnavailable_; }
 
     // Reports the renderer, text and audio backends by name: a "backends"
     // trace event and a log line. The runners call it once at start, after
@@ -111,6 +116,7 @@ private:
     std::unique_ptr<HostBridge> host_;
     std::unique_ptr<WebViewFactory> webViews_;
     bool exitRequested_ = false;
+    bool soundUnavailable_ = false;
     Engine* previous_ = nullptr;
 };
 
