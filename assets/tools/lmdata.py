@@ -87,6 +87,46 @@ def timeline(desc):
     return doc
 
 
+def cff_to_truetype(source, dest):
+    """Writes `source`, a font with CFF outlines, as a TrueType (glyf) font:
+    a file named .ttf holds what its name says. Cubic curves become
+    quadratic ones within a hundredth of an em."""
+    from fontTools.pens.cu2quPen import Cu2QuPen
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    from fontTools.ttLib import TTFont, newTable
+
+    font = TTFont(source)
+    order = font.getGlyphOrder()
+    glyphs = font.getGlyphSet()
+    tolerance = font["head"].unitsPerEm / 100.0
+    glyf = newTable("glyf")
+    glyf.glyphOrder = order
+    glyf.glyphs = {}
+    for name in order:
+        pen = TTGlyphPen(glyphs)
+        # PostScript outlines wind the other way round.
+        glyphs[name].draw(Cu2QuPen(pen, tolerance, reverse_direction=True))
+        glyf.glyphs[name] = pen.glyph()
+    for tag in ("CFF ", "CFF2", "VORG"):
+        if tag in font:
+            del font[tag]
+    font["glyf"] = glyf
+    font["loca"] = newTable("loca")
+    font["head"].glyphDataFormat = 0
+    maxp = font["maxp"]
+    maxp.tableVersion = 0x00010000
+    for field in ("maxZones", "maxTwilightPoints", "maxStorage", "maxFunctionDefs", "maxInstructionDefs",
+                  "maxStackElements", "maxSizeOfInstructions", "maxComponentElements", "maxComponentDepth"):
+        setattr(maxp, field, 1 if field == "maxZones" else 0)
+    post = font["post"]
+    post.formatType = 2.0
+    post.extraNames = []
+    post.mapping = {}
+    post.glyphOrder = order
+    font.sfntVersion = "\x00\x01\x00\x00"
+    font.save(dest)
+
+
 def build(job, tmp):
     source = job["sources"][0]
     what = "%s from %s" % (job["out"], source)
@@ -98,6 +138,11 @@ def build(job, tmp):
             lmcheck.check_font(source, job["out"])
         except ValueError as e:
             raise common.ToolError("%s: %s" % (what, e))
+        with open(source, "rb") as f:
+            cff = f.read(4) == b"OTTO"
+        if cff and job["out"].endswith(".ttf"):
+            cff_to_truetype(source, tmp)
+            return
     elif job["kind"] == "plist":
         try:
             with open(source, "rb") as f:
