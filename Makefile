@@ -20,7 +20,8 @@ all: build
 comma := ,
 SANITIZE_DEPS = $(if $(filter asan fuzz,$(PRESET)),$(comma)sanitize)
 DEPS = run$(SANITIZE_DEPS)
-test test-web: DEPS = run,test,package$(SANITIZE_DEPS)
+test: DEPS = run,test,package$(SANITIZE_DEPS)
+test-web: DEPS = run,test,web
 package: DEPS = run,package
 web web-stack bench-web: DEPS = run,web
 fuzz: DEPS = run,sanitize
