@@ -137,7 +137,8 @@ int FileUtils::openRegularFile(const std::string& fullPath, int flags, std::stri
     if (fd < 0) {
         const int err = errno;
         if (why) {
-            const char* kind = err == ELOOP ? kindAt(fullPath) : "";
+            // ELOOP for a link, ENXIO for a FIFO without a writer, EISDIR...: say what it is.
+            const char* kind = kindAt(fullPath);
             *why = *kind && std::strcmp(kind, "missing") != 0 ? std::string(kind) + ", not a regular file"
                                                                 : std::string(std::strerror(err));
         }
