@@ -67,6 +67,10 @@ TexturePtr NullTextRasterizer::render(const std::string& utf8, const TextStyle& 
     float h = 1.25f * style.fontSize * static_cast<float>(lines) + outline;
     if (style.dimensions.width > 0.f) w = style.dimensions.width;
     if (style.dimensions.height > 0.f) h = style.dimensions.height;
+    // As every rasteriser: no label's picture is larger than the limit.
+    const float most = static_cast<float>(kMaxTextPixels);
+    w = std::min(w, most);
+    h = std::min(h, most);
     return std::make_shared<Texture>(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)), std::string{});
 }
 
