@@ -8,6 +8,8 @@
                                             with one line, nothing blocks; the analytics log rotates
   data_folder_test.py APP RESOURCES notice  a data folder that takes no writes: the parent's
                                             banner, once, over the scenes that follow
+  data_folder_test.py APP RESOURCES window  (under xvfb-run) a second windowed instance says in a
+                                            window of its own that the app is open, and ends on a key
 """
 import json
 import os
@@ -209,10 +211,39 @@ def case_notice(app, resources, work):
     check(err.count("notice: ") == 1, "one notice line: %r" % [l for l in err.splitlines() if "notice" in l])
 
 
+def case_window(app, resources, work):
+    data = os.path.join(work, "data")
+    holder = Run(app, resources, data)
+    holder.send("wait 0.5")
+    holder.dump()
+    env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+    second = subprocess.Popen([app, "--resources", resources, "--data-dir", data], env=env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    window = ""
+    deadline = time.monotonic() + 20
+    while not window and time.monotonic() < deadline and second.poll() is None:
+        time.sleep(0.2)
+        window = subprocess.run(["xdotool", "search", "--name", "^Lentera Mengaji$"],
+                                capture_output=True, text=True).stdout.split("\n")[0].strip()
+    check(window != "", "the second instance opens a window that says so")
+    if window:
+        subprocess.run(["xdotool", "key", "--window", window, "Return"])
+    try:
+        out, err = second.communicate(timeout=20)
+    except subprocess.TimeoutExpired:
+        second.kill()
+        out, err = second.communicate()
+    check(second.returncode == ALREADY_OPEN, "it ends on a key with status %d: %r" % (ALREADY_OPEN, second.returncode))
+    check(sum("already open" in l for l in err.splitlines()) == 1, "and one line: %r" % err)
+    check(not os.path.exists(os.path.join(data, "settings.plist")) or counters(data).get("awal") is None,
+          "it wrote nothing")
+    holder.finish()
+
+
 def main():
     app, resources, case = sys.argv[1], sys.argv[2], sys.argv[3]
     with tempfile.TemporaryDirectory() as work:
-        {"lock": case_lock, "files": case_files, "notice": case_notice}[case](app, resources, work)
+        {"lock": case_lock, "files": case_files, "notice": case_notice, "window": case_window}[case](app, resources, work)
     if FAILURES:
         print("%d check(s) failed" % len(FAILURES), file=sys.stderr)
         return 1

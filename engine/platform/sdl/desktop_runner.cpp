@@ -25,6 +25,7 @@
 #include "engine/trace_writer.h"
 #include "headless/null_backends.h"
 #include "headless/virtual_audio.h"
+#include "sdl/notice_window.h"
 #include "sdl/sdl_audio.h"
 #include "sdl/sdl_input.h"
 #include "sdl/sdl_renderer.h"
@@ -267,9 +268,15 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
     if (folderLock.state() == DataFolderLock::State::Busy) {
         std::fprintf(stderr, "%s: already open: the data folder %s is in use by process %ld; this one ends\n",
                      o.appName.c_str(), dataDir.c_str(), static_cast<long>(folderLock.holder()));
-        if (!o.headless && !hooks.alreadyOpenText.empty())
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, hooks.alreadyOpenTitle.c_str(),
-                                     hooks.alreadyOpenText.c_str(), nullptr);
+        if (!o.headless && !hooks.alreadyOpenText.empty()) {
+            NoticeWindow notice;
+            notice.title = hooks.alreadyOpenTitle;
+            notice.text = hooks.alreadyOpenText;
+            if (!o.resources.empty() && !hooks.alreadyOpenFont.empty())
+                notice.fontPath = o.resources + "/" + hooks.alreadyOpenFont;
+            if (!showNoticeWindow(notice))
+                std::fprintf(stderr, "%s: no window for the notice: %s\n", o.appName.c_str(), SDL_GetError());
+        }
         IMG_Quit();
         SDL_Quit();
         return kStatusAlreadyOpen;

@@ -58,8 +58,9 @@ struct DesktopHooks {
     std::function<std::unique_ptr<Application>()> makeApp;
     // Adds the application's own services (host bridge, web views) to the engine definition.
     std::function<void(EngineConfig&, const DesktopOptions&)> configure;
-    // Shown in a window of its own when another instance has the data folder.
-    std::string alreadyOpenTitle, alreadyOpenText;
+    // Shown in a window of its own when another instance has the data folder
+    // (the font a path in the resource tree).
+    std::string alreadyOpenTitle, alreadyOpenText, alreadyOpenFont;
 };
 
 // The exit status of an instance that found its data folder in use.
