@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
     }
     engine::DesktopHooks hooks;
     hooks.makeApp = [] { return std::make_unique<GameApp>(); };
+    hooks.alreadyOpenTitle = "Lentera Mengaji";
+    hooks.alreadyOpenText = "Lentera Mengaji sudah terbuka di jendela lain.\nLanjutkan belajar di jendela itu.";
+    hooks.alreadyOpenFont = "fonts/po.ttf";
     hooks.configure = [](engine::EngineConfig& config, const engine::DesktopOptions& o) {
         const std::string dataDir = o.dataDir.empty() ? engine::defaultDataDir(o.appName) : o.dataDir;
         config.host = std::make_unique<DesktopHost>(dataDir + "/analytics.log");

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/transition.h"
+#include "engine/utf8.h"
 #include "games/GameScenes.h"
 #include "games/Result.h"
 #include "games/StagePlayScene.h"
@@ -60,6 +61,7 @@ std::shared_ptr<Sprite> makeOptionTile(int index) {
 
 std::vector<Play4::Question> Play4::questionsFrom(const Value& root) {
     std::vector<Question> out;
+    int cut = 0;
     if (root.type() != Value::Type::Array) {
         log("data.plist: the root is not an array of questions");
         return out;
@@ -78,6 +80,7 @@ std::vector<Play4::Question> Play4::questionsFrom(const Value& root) {
             usable = word.type() == Value::Type::String && tag.type() == Value::Type::Integer;
             if (!usable) break;
             question.words[j] = word.asString();
+            if (capCodePoints(question.words[j], kMaxWordLength)) ++cut;
             const int64_t t = tag.asInt();
             // A tag outside 1..6 gives its word no slot; it must not wrap into one.
             question.tags[j] = t >= 1 && t <= 6 ? static_cast<int>(t) : 0;
@@ -87,8 +90,12 @@ std::vector<Play4::Question> Play4::questionsFrom(const Value& root) {
             continue;
         }
         question.title = q["titleTeks"].asString();
+        if (capCodePoints(question.title, kMaxTitleLength)) ++cut;
         out.push_back(std::move(question));
     }
+    if (cut > 0)
+        log("data.plist: %d texts longer than their place are cut (words to %zu characters, titles to %zu)", cut,
+            kMaxWordLength, kMaxTitleLength);
     return out;
 }
 

@@ -132,6 +132,30 @@ TEST_F(Play4Test, TheReaderKeepsCompleteQuestionsAndNamesEachOneItLeavesOut) {
     EXPECT_TRUE(Play4::loadQuestions("play4/no-such-file.plist").empty());
 }
 
+// A data file with words a thousand letters long: each text is cut to what
+// its tile or panel holds, with one line for the whole file.
+TEST_F(Play4Test, LongTextsFromTheDataFileAreCutToTheirPlaceWithOneLine) {
+    const std::string longWord(1000, 'k');
+    std::string arabic;
+    for (int i = 0; i < 20; ++i) arabic += "\xD8\xA8\xD9\x8E";  // a letter and its mark, 20 times
+    const engine::Value root = parsed("<array>" +
+                                      question(std::string(5000, 't'), entry(longWord, 1) + entry(arabic, 2) +
+                                                                           entry("c", 3)) +
+                                      question(std::string(200000, 't'), entry("a", 1) + entry("b", 2) + entry("c", 3)) +
+                                      "</array>");
+    h->clearEvents();
+    const auto questions = Play4::questionsFrom(root);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].words[0], longWord.substr(0, Play4::kMaxWordLength));
+    EXPECT_EQ(questions[0].words[1], arabic.substr(0, 2 * Play4::kMaxWordLength)) << "cut between letters, not inside one";
+    EXPECT_EQ(questions[0].words[2], "c");
+    EXPECT_EQ(questions[0].title.size(), Play4::kMaxTitleLength);
+    EXPECT_EQ(questions[1].title.size(), Play4::kMaxTitleLength);
+    ASSERT_EQ(h->events("log").size(), 1u);
+    EXPECT_NE(h->events("log")[0].str("text").find("4 texts longer than their place are cut"), std::string::npos)
+        << h->events("log")[0].str("text");
+}
+
 TEST_F(Play4Test, WithoutAUsableQuestionTheGameLogsOnceAndGoesBackToTheGameMenu) {
     for (const std::string& text :
          {plist("<array/>"), plist("<dict/>"), plist("<array>" + question("x", entry("a", 1)) + "</array>"),
