@@ -23,8 +23,9 @@ namespace {
 
 constexpr float kSinkSpeed = 200.f;  // points per second
 constexpr int kRightPerTarget = 5;
-// The letter pictures are cut to their ink: at their own size they are lost in a bubble a finger can hold.
-constexpr float kLetterScale = 1.7f;
+// The letter pictures are cut to their ink: at their own size they are lost in a
+// bubble a finger can hold; the widest (ba) still keeps inside its rim.
+constexpr float kLetterScale = 1.45f;
 
 std::shared_ptr<SpriteFrame> frameOf(const std::string& path, Size size) {
     auto frame = std::make_shared<SpriteFrame>();
