@@ -1,5 +1,6 @@
 #include "games/Play4.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/action.h"
@@ -87,6 +88,11 @@ std::vector<Play4::Question> Play4::questionsFrom(const Value& root) {
         }
         if (!usable) {
             log("data.plist: question %d is incomplete and is left out", number);
+            continue;
+        }
+        // A word no mark fits could never be finished: the game would stay on it to the end.
+        if (std::find(question.tags.begin(), question.tags.end(), 0) != question.tags.end()) {
+            log("data.plist: question %d has a tag that is no mark (1..6) and is left out", number);
             continue;
         }
         question.title = q["titleTeks"].asString();
@@ -372,17 +378,7 @@ void Play4::onTouchEnded(Touch&) {
         audio()->playSfx("sound/benar" + _Helper::ToString(randomIn(1, 4)) + ".mp3", 1.0f, false);
         mark->runAction(MoveTo::create(0.3f, dropPosition_));
         score_ += 10;
-        const Vec2 drop = dropPosition_;
-        checkMark_->stopAllActions();
-        checkMark_->runAction(Sequence::create(
-            DelayTime::create(0.3f), CallFunc::create([this, drop] { checkMark_->setPosition(drop); }),
-            MoveTo::create(0.3f, answerBox_->getPosition()), CallFunc::create([this] {
-                audio()->playSfx("sound/ceting.mp3", 1.0f, false);
-                showScore();
-                const Size s = answerBox_->getContentSize();
-                addSparkle(answerBox_, {s.width / 2, s.height / 2});
-            }),
-            DelayTime::create(0.3f), CallFunc::create([this] { checkMark_->setPosition(-100, -100); })));
+        flyCheckMark(dropPosition_);
     } else {
         if (score_ - 2 >= 0) score_ -= 2;
         mark->runAction(Sequence::create(MoveTo::create(0.3f, homePosition_),
@@ -402,6 +398,35 @@ void Play4::onTouchEnded(Touch&) {
                                  }));
     next->setTag(kNextQuestionTag);
     runAction(next);
+}
+
+void Play4::flyCheckMark(Vec2 drop) {
+    // Each right drop has a flight of its own: a drop that comes while an earlier
+    // check mark is still on its way gets a second one, which goes once it is done.
+    Sprite* check = checkMark_;
+    bool extra = checkMark_->getNumberOfRunningActions() > 0;
+    if (extra) {
+        auto another = Sprite::create("gameplay/a_true.png");
+        another->setScale(checkMark_->getScale());
+        another->setPosition(-100, -100);
+        addChild(another, 1);
+        check = another.get();
+    }
+    check->runAction(Sequence::create(
+        DelayTime::create(0.3f), CallFunc::create([check, drop] { check->setPosition(drop); }),
+        MoveTo::create(0.3f, answerBox_->getPosition()), CallFunc::create([this] {
+            if (ended_) return;
+            audio()->playSfx("sound/ceting.mp3", 1.0f, false);
+            showScore();
+            const Size s = answerBox_->getContentSize();
+            addSparkle(answerBox_, {s.width / 2, s.height / 2});
+        }),
+        DelayTime::create(0.3f), CallFunc::create([check, extra] {
+            if (extra)
+                check->removeFromParent();
+            else
+                check->setPosition(-100, -100);
+        })));
 }
 
 void Play4::update(float dt) {
