@@ -6,7 +6,9 @@
 
 #include "engine/director.h"
 #include "engine/engine.h"
+#include "engine/layer.h"
 #include "engine/log.h"
+#include "engine/node.h"
 
 namespace {
 
@@ -165,6 +167,42 @@ void Learner::viewed(const std::string& activity, const std::string& item) {
     a.activity = activity;
     a.item = item;
     if (!store().record(a)) engine::logWarning("learner: a card view of %s cannot be stored", activity.c_str());
+}
+
+std::string Learner::markItem(int letter, int tag) {
+    return tag <= 3 ? harakatItem(letter, tag - 1) : tanwinItem(letter, tag - 4);
+}
+
+std::string Learner::itemOfSound(const std::string& path) {
+    static const char* const kFolders[] = {"hijaiyah", "Fathah",    "Kasrah",   "Dummah",
+                                           "Fathatain", "Kasratain", "Dummatain"};
+    static const char* const kSuffixes[] = {"", "a", "i", "u", "an", "in", "un"};
+    for (int f = 0; f < 7; ++f) {
+        const std::string prefix = std::string("sound/") + kFolders[f] + "/";
+        if (path.rfind(prefix, 0) != 0) continue;
+        const std::string rest = path.substr(prefix.size());
+        const int letter = std::atoi(rest.c_str());
+        if (letter < 1 || letter > 28 || rest != std::to_string(letter) + ".mp3") return "";
+        return std::to_string(letter) + kSuffixes[f];
+    }
+    return "";
+}
+
+void Learner::viewedSound(const std::string& path) {
+    const std::string item = itemOfSound(path);
+    if (item.empty() || !engine::Engine::exists()) return;
+    // The scene's own layer: the first node below the scene that is not the engine's.
+    std::string activity = "Belajar";
+    if (auto* scene = engine::Engine::get().director().getRunningScene()) {
+        for (const auto& child : scene->getChildren()) {
+            const std::string name = child->className();
+            if (name.rfind("engine::", 0) != 0) {
+                activity = name;
+                break;
+            }
+        }
+    }
+    viewed(activity, item);
 }
 
 std::string Learner::harakatItem(int letter, int mark) {

@@ -48,12 +48,18 @@ public:
                        int options);
     // The chosen child looked at a card.
     static void viewed(const std::string& activity, const std::string& item);
+    // A card's sound played: a view of its item, by the scene shown ("sound/hijaiyah/5.mp3"
+    // is "5", "sound/Kasrah/5.mp3" "5i"); other sounds are no card.
+    static void viewedSound(const std::string& soundPath);
+    static std::string itemOfSound(const std::string& soundPath);
 
     // Item names (see above); `mark` 0..2 in the order fathah, kasrah, dummah.
     static std::string letterItem(int letter) { return std::to_string(letter); }
     static std::string shapeItem(int letter) { return std::to_string(letter) + "s"; }
     static std::string harakatItem(int letter, int mark);
     static std::string tanwinItem(int letter, int mark);
+    // Mark tags 1..6: fathah, kasrah, dummah, fathatain, kasratain, dummatain.
+    static std::string markItem(int letter, int tag);
 
     // Wall clock, seconds since 1970; tests set their own.
     static double now();
