@@ -7,6 +7,8 @@
 #include "sdl/desktop_runner.h"
 #include "shell/DesktopHost.h"
 #include "shell/GameApp.h"
+#include "shell/Learner.h"
+#include "store/SqliteLearningStore.h"
 
 namespace {
 
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
         }
         options.resources = root.dir;
     }
+    Learner::setStoreOpener([](const std::string& file) { return std::make_unique<SqliteLearningStore>(file); });
     engine::DesktopHooks hooks;
     hooks.makeApp = [] { return std::make_unique<GameApp>(); };
     hooks.alreadyOpenTitle = "Lentera Mengaji";

@@ -12,6 +12,8 @@
 #include "games/GameScenes.h"
 #include "games/Result.h"
 #include "games/StagePlayScene.h"
+#include "shell/HijaiyahTables.h"
+#include "shell/Learner.h"
 #include "shell/Feedback.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
@@ -286,6 +288,7 @@ void Play4::loadSoal() {
     titleText_ = q.title;
     wordTexts_.assign(q.words.begin(), q.words.end());
     markTags_.assign(q.tags.begin(), q.tags.end());
+    Learner::asked();
 }
 
 void Play4::reloadSoal() {
@@ -368,6 +371,21 @@ void Play4::onTouchEnded(Touch&) {
             taken = slot;
             break;
         }
+    }
+
+    // A drop on a word's slot answers for that word's mark; one anywhere else answers nothing.
+    for (int j = 0; j < 3; ++j) {
+        if (!upperSlots_[j]->getBoundingBox().intersects(box) && !lowerSlots_[j]->getBoundingBox().intersects(box))
+            continue;
+        const int letter = tables::letterOfText(wordTexts_[static_cast<size_t>(j)]);
+        const int asked = markTags_[static_cast<size_t>(j)];
+        if (letter > 0 && asked >= 1 && asked <= 6) {
+            const bool right = taken == upperSlots_[j] || taken == lowerSlots_[j];
+            Learner::answer("Play4", Learner::markItem(letter, asked), Learner::markItem(letter, mark->getTag()),
+                            right, static_cast<int>(options_.size()));
+            Learner::asked();  // the next mark's time starts at this drop
+        }
+        break;
     }
 
     if (taken) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/action.h"
 #include "engine/director.h"
@@ -12,6 +13,7 @@
 #include "games/StagePlayScene.h"
 #include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
+#include "shell/Learner.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
@@ -207,6 +209,13 @@ void Play5::BubbleClick(Sprite* bubble) {
     if (it == bubbles_.end()) return;
     const std::string name = bubble->getName();
     const Vec2 where = bubble->getPosition();
+    // The child chose among the letters in the water at that moment.
+    std::set<std::string> shown;
+    for (const auto& b : bubbles_) shown.insert(b->getName());
+    const std::string chosen = name.substr(bubbleName(0).size() - 1);
+    Learner::answer("Play5", Learner::letterItem(targetLetter_), chosen, name == bubbleName(targetLetter_),
+                    std::max(2, static_cast<int>(shown.size())));
+    Learner::asked();
     takeBubble(bubble);
     audio()->playSfx("sound/gelembung_pecah.mp3", 1.0f, false);
 
@@ -246,6 +255,7 @@ void Play5::showScore() {
 }
 
 void Play5::playCurrentQuestion() {
+    Learner::asked();
     audio()->playSfx("sound/pertanyaan5.mp3", 1.0f, false);
     const int letter = targetLetter_;
     runAction(Sequence::create(DelayTime::create(3.5f), CallFunc::create([letter] {

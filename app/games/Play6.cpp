@@ -15,6 +15,7 @@
 #include "shell/AdmobHelper.h"
 #include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
+#include "shell/Learner.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
 #include "shell/SceneFactory.h"
@@ -146,9 +147,16 @@ void Play6::InitializeFlipCard(int n) {
 void Play6::flipCardCallBack(FlipCard* card) {
     if (lockedCard_ >= 0 || leaving_) return;
     lockedCard_ = card->getIndex();
+    // The second card of a turn is the answer: one of the cards still closed.
+    int closed = 0;
+    for (const auto& c : cards_) closed += c->getFlipState() != 1 ? 1 : 0;
     card->Flip(0.5f);
     const int t = card->GetTag();
+    if (openLetter_ != -1)
+        Learner::answer("Play6", Learner::shapeItem(openLetter_), Learner::shapeItem(t), openLetter_ == t,
+                        std::max(2, closed));
     if (openLetter_ == -1) {
+        Learner::asked();
         openLetter_ = t;
         firstCard_ = card;
         runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] { lockedCard_ = -1; })));

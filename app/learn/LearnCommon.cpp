@@ -15,6 +15,7 @@
 #include "engine/types.h"
 #include "learn/Belajar.h"
 #include "shell/Feedback.h"
+#include "shell/Learner.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
 #include "shell/_Helper.h"
@@ -28,6 +29,7 @@ const std::array<const char*, tables::kLetterCount> letterNames = {
 
 void playSound(const std::string& path) {
     MyAudioManager::getInstance()->playSfx(path, 1.0f, false);
+    Learner::viewedSound(path);
 }
 
 std::shared_ptr<engine::Sequence> press(float low, float rest) {
