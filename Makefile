@@ -77,6 +77,7 @@ contact-sheet: build
 	$(need-python)
 	$(PYTHON) assets/tools/contact_sheet.py build/resources build/contact-sheet.png
 	$(PYTHON) tests/assets/mark_sheet.py build/resources build/mark-sheets
+	$(PYTHON) assets/tools/lmtrace.py --sheet build/trace-sheet.png
 
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
