@@ -298,7 +298,7 @@ void Menulis::lettersDone() {
         }),
         engine::DelayTime::create(0.8f), engine::CallFunc::create([this] {
             learn::playSound("sound/star.mp3");
-            auto star = engine::Sprite::create("gameplay/result/star1.png");
+            auto star = engine::Sprite::create("gameplay/result/star2.png");
             star->setPosition(letterSprite_->getPositionX() + 230, letterSprite_->getPositionY() + 200);
             star->setScale(0);
             star->runAction(engine::Sequence::create(
