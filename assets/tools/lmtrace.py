@@ -23,6 +23,7 @@ import tempfile
 from PIL import Image, ImageChops, ImageDraw, ImageFont
 
 import common
+import lmart
 
 BOX = 480         # the picture's side, in points
 FIT = 440         # the longest side of the ink fits in this
@@ -194,6 +195,7 @@ def build(job, tmp):
         d = job["spec"]["density"]
         # A cream letter rimmed in the muted plum: the track the ink fills.
         _render(_svg(job["spec"]["char"], palette["cream"], palette["muted"], d, 5), tmp, job["out"])
+        lmart.quantize(tmp, job["out"])
         return
     src = job["src"]
     strokes = load_strokes(src)
