@@ -149,7 +149,8 @@ def _render(svg_text, png, what):
         raise common.ToolError("%s: rsvg-convert wrote nothing" % what)
 
 
-def _quantize(path, what):
+def quantize(path, what):
+    """Fewer colours where pngquant keeps the picture good; the smaller file wins."""
     r = subprocess.run(QUANT + ["--output", path + ".q", path], capture_output=True)
     # 98/99: the result would be too poor; the full-colour picture is kept then.
     if r.returncode == 0 and os.path.exists(path + ".q"):
@@ -402,4 +403,4 @@ def build(job, tmp):
     else:
         raise common.ToolError("%s: unknown kind %r" % (what, kind))
     if job["spec"].get("quantize", True):
-        _quantize(tmp, what)
+        quantize(tmp, what)
