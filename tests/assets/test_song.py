@@ -183,15 +183,16 @@ class Tree(unittest.TestCase):
                 self.assertEqual(sum(s["panjang"] for s in line["waktu"]), w, line["image2"])
 
     def test_the_backing_stays_under_the_voice_and_fills_the_intros(self):
-        # Voice 4-6 LU over the accompaniment makes the sung mix 5.5-7 LU louder
-        # than the accompaniment alone, which is what the intros play.
+        # With the voice 4-6 LU over the accompaniment (its gated loudness: it rests between
+        # lines) and the intros at the accompaniment's level, the sung parts come out 4-7.5 LU
+        # louder than the intros; a backing barely there, 11 LU under the voice, leaves 10.
         x = lmlisten.read(os.path.join(self.root, "sound/zarirur.mp3"))
         starts = EPISODE_STARTS + [len(x) / lmlisten.RATE]
         def part(kinds):
             return np.concatenate([x[int(a * lmlisten.RATE):int(b * lmlisten.RATE)]
                                    for (a, b), k in zip(zip(starts, starts[1:]), KINDS) if k in kinds])
         gap = lmlisten.loudness(part(("verse", "car"))) - lmlisten.loudness(part(("intro",)))
-        self.assertTrue(5.0 <= gap <= 7.5, "the intros are %.1f LU under the sung parts" % gap)
+        self.assertTrue(4.0 <= gap <= 7.5, "the intros are %.1f LU under the sung parts" % gap)
         self.assertLessEqual(lmlisten.true_peak_db(x), -1.0)
 
 
