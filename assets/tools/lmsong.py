@@ -37,9 +37,9 @@ ESPEAK_FLAT_HZ = 9  # espeak sings this much under the pitch it is asked for
 CHANNELS = {"melody": 0, "chords": 1, "bass": 2, "bell": 3, "drums": 9}
 KICK, SNARE, HAT, CRASH = 36, 38, 42, 49
 LINE_STYLE = {
-    "latin_font": "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", "latin_size": 31,
-    "arabic_font": "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Bold.ttf", "arabic_size": 36,
-    "stroke": 4, "margin": 8, "gap": 12, "word_gap": 14, "height": 58, "baseline": 41,
+    "latin_font": "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", "latin_size": 28,
+    "arabic_font": "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Bold.ttf", "arabic_size": 34,
+    "stroke": 4, "margin": 8, "gap": 6, "word_gap": 22, "height": 58, "baseline": 41,
     "plain": "#FFFFFF", "highlight": "#FFC83D", "outline": "#4A3A66",
 }
 SEMI = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}

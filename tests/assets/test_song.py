@@ -182,6 +182,33 @@ class Tree(unittest.TestCase):
                 self.assertEqual(frames[line["image1"]]["w"], w)
                 self.assertEqual(sum(s["panjang"] for s in line["waktu"]), w, line["image2"])
 
+    def test_each_subtitle_letter_stands_apart_from_its_name_and_nearer_it_than_the_next(self):
+        from PIL import Image
+        with open(os.path.join(self.root, "lagu/subtitle.plist"), "rb") as f:
+            frames = plistlib.load(f)["frames"]
+        with Image.open(os.path.join(self.root, "lagu/subtitle.png")) as im:
+            sheet = im.convert("RGBA").getchannel("A")
+        plan = lmsong.plan(score())
+        lines = [l for kind in ("verse", "car") for l in plan["lines"][kind]]
+        for name, line in zip(("bait1.png", "bait2.png", "mobil1.png", "mobil2.png"), lines):
+            fr = frames[name]
+            alpha = sheet.crop((fr["x"], fr["y"], fr["x"] + fr["w"], fr["y"] + fr["h"])).load()
+            inked = [any(alpha[x, y] > 40 for y in range(fr["h"])) for x in range(fr["w"])]
+            # Clear runs of columns between pieces of ink: letter, name, letter, name, ...
+            runs, x = [], inked.index(True)
+            while x < len(inked):
+                start = x
+                while x < len(inked) and not inked[x]:
+                    x += 1
+                if x < len(inked) and x > start:
+                    runs.append(x - start)
+                x += 1
+            letters = len(line["segments"]) // 2
+            self.assertEqual(len(runs), 2 * letters - 1, "%s: a letter touches its name" % name)
+            inside, between = runs[0::2], runs[1::2]
+            self.assertGreaterEqual(min(inside), 3, name)
+            self.assertGreater(min(between), 2 * max(inside), name)
+
     def test_the_backing_stays_under_the_voice_and_fills_the_intros(self):
         # With the voice 4-6 LU over the accompaniment (its gated loudness: it rests between
         # lines) and the intros at the accompaniment's level, the sung parts come out 4-7.5 LU
