@@ -158,12 +158,12 @@ class Tree(unittest.TestCase):
 
     def test_heavy_letters_have_the_backed_vowel(self):
         # Every voice whose vowel is a fathah: the syllables, the tanwin and the letter
-        # names said with [a] ("kha", "qaf"; not "jim").
+        # names said with one [a] ("kha", "qaf"; not "jim", nor "ghain", whose [a] glides).
         letters = lmletters.letters(ASSETS)
         groups = {"Fathah": [(l, "sound/Fathah/%s.mp3" % l["n"]) for l in letters],
                   "Fathatain": [(l, "sound/Fathatain/%s.mp3" % l["n"]) for l in letters],
                   "names": [(l, "sound/hijaiyah/%s.mp3" % l["n"]) for l in letters
-                            if lmletters.sung_syllables(l["say"])[0].replace(".", "").endswith("'a")]}
+                            if re.findall("[aiu]", l["say"]) == ["a"]]}
         failures = []
         for group, voices in groups.items():
             heavy = [l["n"] for l, _ in voices if "a" in lmletters.HEAVY[l["heavy"]]]
