@@ -22,11 +22,6 @@
 
 namespace learn {
 
-const std::array<const char*, tables::kLetterCount> letterNames = {
-    "alif", "ba",  "ta",  "tsa", "jim",   "ha", "kha", "dal", "dzal", "ra",  "zai", "sin",  "syin", "shad",
-    "dhad", "tha", "zha", "ain", "ghain", "fa", "qaf", "kaf", "lam",  "mim", "nun", "wawu", "ha",   "ya",
-};
-
 void playSound(const std::string& path) {
     MyAudioManager::getInstance()->playSfx(path, 1.0f, false);
     Learner::viewedSound(path);

@@ -28,7 +28,8 @@ namespace learn {
 
 using Syllables = std::array<std::string, tables::kLetterCount>;
 
-// Latin names of the letters by index (letter number - 1).
+// Latin names of the letters by index (letter number - 1), made at configure time
+// from the asset sources' letter table (assets/data/letters.tsv).
 extern const std::array<const char*, tables::kLetterCount> letterNames;
 
 // Plays one effect at full volume, never looping.

@@ -230,8 +230,8 @@ void MainMenu::btnCallBack(Node* sender) {
     if (name == "b_study") {
         Director::getInstance()->replaceScene(TransitionMoveInL::create(1.0f, next()));
     } else if (name == "b_lagu") {
+        // The effects were stopped before the tap sound: stopping them again would cut it off at once.
         sound().stopBgm();
-        sound().stopAllSfx();
         Director::getInstance()->replaceScene(TransitionFadeTR::create(1.3f, next()));
     } else {
         Director::getInstance()->replaceScene(TransitionFade::create(1.0f, next()));
