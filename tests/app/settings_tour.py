@@ -1,6 +1,6 @@
 """Plays the settings area headless over --script -, as a parent would: the
 main menu, the parental gate (its instruction read from the scene dump, the
-way a reader of the pictures would), the settings, the report, the credits,
+way a reader would), the settings, the report, the credits,
 back to the main menu, then each web page and back. Checks the scenes on the
 way and that nothing is opened; leaves screenshots (each with its scene dump)
 when given a folder.
@@ -9,10 +9,12 @@ usage: settings_tour.py APP RESOURCES [SHOT_DIR]
 """
 import json
 import os
-import re
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gate_reader  # noqa: E402
 
 
 class Run:
@@ -36,14 +38,6 @@ class Run:
                 return json.loads(line)
 
 
-def pictures(node, out):
-    if node.get("picture"):
-        out.append(node["picture"])
-    for c in node.get("children", []):
-        pictures(c, out)
-    return out
-
-
 def main():
     app, resources = sys.argv[1], sys.argv[2]
     shots = sys.argv[3] if len(sys.argv) > 3 else None
@@ -61,15 +55,8 @@ def main():
         run.send("wait 2.2")
         run.send("expect-scene Verifikasi")
         shot("1-gate")
-        found = pictures(run.dump(), [])
-        digit = [m.group(1) for p in found for m in [re.fullmatch(r"menu/verifikasi/([123])\.png", p)] if m]
-        count = [m.group(1) for p in found for m in [re.fullmatch(r"menu/verifikasi/n([345])\.png", p)] if m]
-        assert len(digit) == 1 and len(count) == 1, found
-        wrong = "1" if digit[0] != "1" else "2"
-        run.send("tap-name angka" + wrong)  # a slip starts the streak over
-        for _ in range(int(count[0])):
-            run.send("tap-name angka" + digit[0])
-        run.send("wait 2")
+        for line in gate_reader.answer(run.dump()):
+            run.send(line)
         run.send("expect-scene Setting")
         run.send("wait 2.2")
         shot("2-settings")
