@@ -63,9 +63,20 @@ std::shared_ptr<Scene> Verifikasi::createSceneFor(std::function<void()> pass, Sc
 }
 
 void Verifikasi::openBehindGate(std::function<void()> pass, ScreenFactory back) {
+    if (!_Helper::ISSEKALI) return;
+    _Helper::ISSEKALI = false;
     MyAudioManager::getInstance()->stopAllSfx();
     settings::playTouch();
     Director::getInstance()->replaceScene(TransitionFade::create(0.5f, createSceneFor(std::move(pass), back)));
+}
+
+void Verifikasi::openLinkBehindGate(std::function<void()> link, ScreenFactory back) {
+    openBehindGate(
+        [link, back] {
+            link();
+            Director::getInstance()->replaceScene(TransitionFade::create(0.5f, back()));
+        },
+        back);
 }
 
 void Verifikasi::forgetTries() { tries = Tries{}; }

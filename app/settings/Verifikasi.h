@@ -36,8 +36,12 @@ public:
     // The gate in front of a link out of the app: once passed, `pass` runs (it
     // opens the link and replaces the scene); back leads to `back`'s screen.
     static std::shared_ptr<engine::Scene> createSceneFor(std::function<void()> pass, ScreenFactory back);
-    // From a child's screen: the tap sound, then a 0.5 s fade to the gate of `pass`.
+    // From a child's screen: the tap sound, then a 0.5 s fade to the gate of
+    // `pass`. Ignored while the one-tap gate is closed, which it then closes.
     static void openBehindGate(std::function<void()> pass, ScreenFactory back);
+    // The same for a link that leaves the app: once the gate is passed the
+    // link opens and `back`'s screen comes again, with a 0.5 s fade.
+    static void openLinkBehindGate(std::function<void()> link, ScreenFactory back);
     // A fresh process: no failed tries remembered (tests).
     static void forgetTries();
 

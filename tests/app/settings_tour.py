@@ -81,14 +81,19 @@ def main():
         run.send("tap-name b_gift")
         run.send("wait 1")
         run.send("tap-name b_wrenharbor_store")
-        run.send("wait 0.5")
+        run.send("wait 2.2")
+        run.send("expect-scene Verifikasi")  # a page of the web is behind the gate too
+        for line in gate_reader.answer(run.dump()):
+            run.send(line)
         run.send("expect-scene Marketplace")
         shot("5-store")
         run.send("tap-name b_reload")
         run.send("tap-name b_back")
         run.send("wait 1")
         run.send("tap-name b_more_games")
-        run.send("wait 0.5")
+        run.send("wait 2.2")
+        for line in gate_reader.answer(run.dump()):
+            run.send(line)
         run.send("expect-scene MoreGames")
         shot("6-more-games")
         run.send("key backspace")
@@ -102,7 +107,8 @@ def main():
             events = [json.loads(line) for line in f]
         scenes = [e["name"] for e in events if e["ev"] == "scene"]
         assert scenes == ["HelloWorld", "MainMenu", "Verifikasi", "Setting", "Laporan", "Setting", "Info", "Setting",
-                          "MainMenu", "Marketplace", "MainMenu", "MoreGames", "MainMenu"], scenes
+                          "MainMenu", "Verifikasi", "Marketplace", "MainMenu", "Verifikasi", "MoreGames",
+                          "MainMenu"], scenes
         web = [(e["op"], e["url"].rsplit("/", 1)[-1]) for e in events if e["ev"] == "web"]
         assert web == [("load", "toko.html"), ("reload", "toko.html"), ("load", "aplikasi.html")], web
         assert not [e for e in events if e["ev"] == "link"], "a link was opened"

@@ -3,20 +3,20 @@
 // grow after failed tries, and children who cannot read kept out while a
 // reader gets through in one try.
 #include <functional>
-#include <map>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/games/game_test_support.h"
+#include "app/settings/gate_reader.h"
 #include "settings/Verifikasi.h"
 
 namespace {
 
 using gametest::GameTest;
+using gatetest::readInstruction;
 
 class GateTest : public GameTest {
 protected:
@@ -41,26 +41,10 @@ protected:
     }
     void tapDigit(int digit) { ASSERT_TRUE(h->tapName("angka" + std::to_string(digit))) << digit; }
 
-    std::string shown(const std::string& name) const {
-        auto* label = dynamic_cast<engine::Label*>(h->findName(name));
-        return label ? label->getString() : std::string("<none>");
-    }
+    std::string shown(const std::string& name) const { return gatetest::shownText(*h, name); }
 
     Verifikasi* gate = nullptr;
 };
-
-// What a reader makes of the instruction: (digit, count), or (0, 0).
-std::pair<int, int> readInstruction(const std::string& text) {
-    static const std::map<std::string, int> numbers = {{"satu", 1}, {"dua", 2}, {"tiga", 3},
-                                                       {"empat", 4}, {"lima", 5}};
-    std::istringstream words(text);
-    std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
-    if (w.size() != 6 || w[0] != "Tekan" || w[1] != "angka" || w[3] != "sebanyak" || w[5] != "kali") return {0, 0};
-    const auto d = numbers.find(w[2]), c = numbers.find(w[4]);
-    if (d == numbers.end() || c == numbers.end()) return {0, 0};
-    return {d->second, c->second};
-}
 
 TEST_F(GateTest, TheRightTapsThenAQuietMomentOpenTheGateAnythingElseIsAFailedTry) {
     struct Case {
