@@ -24,12 +24,16 @@
 
 namespace engine {
 
+// The calendar date of scripted and headless runs, so that their traces are the same on every day.
+inline constexpr int kHeadlessDate = 20260101;
+
 struct EngineConfig {
     Size frameSize{1280.f, 768.f};          // device frame, pixels
     std::vector<std::string> resourcePaths;  // search paths, in order
     std::string settingsFile;                // "" = in memory only
     uint64_t seed = 1;
     bool fixedStep = false;                  // headless: every frame exactly 1/60 s
+    int today = 0;                           // calendar date as YYYYMMDD; 0 = the machine's local date
     // Backends and services, every one required: the engine refuses a
     // definition that leaves one empty. Headless runs and tests name the
     // headless ones (engine/platform/headless).
@@ -57,6 +61,8 @@ public:
 
     Trace& trace() { return trace_; }
     Random& random() { return random_; }
+    // Today's date as YYYYMMDD (the definition's, else the machine's local date).
+    int today() const;
     FileUtils& files() { return files_; }
     StoredSettings& settings() { return *settings_; }
     Renderer& renderer() { return *renderer_; }
@@ -95,6 +101,7 @@ private:
 
     Trace trace_;
     Random random_;
+    int today_ = 0;
     FileUtils files_;
     std::unique_ptr<StoredSettings> settings_;
     std::unique_ptr<Renderer> renderer_;
