@@ -1,6 +1,8 @@
 // The usage report (each module and game by how often it was played, best
 // scores and last days, numbers inside their slots) and the credits
 // (a rising panel, three ways back, one way out).
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,34 @@ TEST_F(CreditsTest, BackAndCloseTogetherLeaveOnce) {
     h->advance(2.0);
     EXPECT_EQ(scenes(), std::vector<std::string>{"Setting/none/0.0"});
     EXPECT_EQ(h->rootClass(), "Setting");
+}
+
+TEST_F(CreditsTest, TheLicencesOpenInAPageOfTheAppAndLeadBackToTheCredits) {
+    h->run(Info::createScene());
+    h->advance(1.2);
+    h->clearEvents();
+    ASSERT_TRUE(h->tapName("b_lisensi"));
+    h->advance(1.0);
+    EXPECT_EQ(scenes(), std::vector<std::string>{"Lisensi/fade/0.5"});
+    EXPECT_EQ(plays("sound/touch.mp3"), 1);
+    const auto loads = h->events("web");
+    ASSERT_EQ(loads.size(), 1u);
+    const std::string url = loads[0].str("url");
+    ASSERT_EQ(url.rfind("file://", 0), 0u) << url;
+    EXPECT_NE(url.find("/web/lisensi.html"), std::string::npos) << url;
+    // The page holds every font's licence in full, not a pointer to a file.
+    std::ifstream page(url.substr(7));
+    const std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    for (const char* font : {"Comfortaa-LICENSE.txt", "ComicNeue-LICENSE.txt", "Amiri-LICENSE.txt"})
+        EXPECT_NE(text.find(font), std::string::npos) << font;
+    EXPECT_NE(text.find("SIL OPEN FONT LICENSE"), std::string::npos);
+    EXPECT_EQ(text.find("<!-- LICENCES -->"), std::string::npos);
+    EXPECT_TRUE(h->events("host").empty()) << "the banner is left alone inside the settings";
+
+    h->clearEvents();
+    h->key(engine::KeyCode::Back);
+    h->advance(0.6);
+    EXPECT_EQ(scenes(), std::vector<std::string>{"Info/fade/0.5"});
 }
 
 }  // namespace
