@@ -19,6 +19,7 @@
 #include "shell/SceneFactory.h"
 #include "shell/SceneLeave.h"
 #include "shell/StoredKeys.h"
+#include "shell/UsageLog.h"
 #include "shell/_Helper.h"
 
 using namespace engine;
@@ -140,6 +141,7 @@ std::string Play4::markPicture(int index) {
 bool Play4::init() {
     if (!Layer::init()) return false;
     openGame(*this);
+    usage::countPlay("Play4");
     const Size vs = Director::getInstance()->getVisibleSize();
     const float W = vs.width, H = vs.height;
     ox_ = (W - 1280.f) / 2;
@@ -457,6 +459,7 @@ void Play4::update(float dt) {
         ended_ = true;
         dragging_ = false;
         unscheduleUpdate();
+        usage::recordScore("Play4", score_);
         Director::getInstance()->replaceScene(
             TransitionFade::create(1.0f, Result::createScene(score_, starsForScore(score_))));
     }

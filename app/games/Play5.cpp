@@ -17,6 +17,7 @@
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
+#include "shell/UsageLog.h"
 #include "shell/_Helper.h"
 
 using namespace engine;
@@ -119,6 +120,7 @@ bool Play5::init() {
                                })));
 
     incrementCounter(keys::bermain(5));
+    usage::countPlay("Play5");
 
     setTouchEnabled(true);
     setSwallowsTouches(true);
@@ -277,6 +279,7 @@ void Play5::update(float dt) {
     unscheduleUpdate();
     if (leaving_) return;  // the way back is already under way
     leaving_ = true;
+    usage::recordScore("Play5", score_);
     Director::getInstance()->replaceScene(
         TransitionFade::create(1.0f, Result::createScene(score_, starsForScore(score_))));
 }

@@ -20,6 +20,7 @@
 #include "shell/SceneLeave.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
+#include "shell/UsageLog.h"
 #include "shell/_Helper.h"
 
 using namespace engine;
@@ -84,6 +85,7 @@ bool Play6::init() {
                                    if (!leaving_) InitializeFlipCard(4);
                                })));
     incrementCounter(keys::bermain(6));
+    usage::countPlay("Play6");
     scheduleUpdate();
     return true;
 }
@@ -202,6 +204,7 @@ void Play6::benarCallBack() {
     dealNumber_ = m + 1;
     if (dealsLeft_ < 2) {
         leaving_ = true;
+        usage::recordScore("Play6", 100);
         Director::getInstance()->replaceScene(TransitionFade::create(1.0f, Result::createScene(100, 3)));
         return;
     }

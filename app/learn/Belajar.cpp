@@ -13,6 +13,7 @@
 #include "learn/Belajar5.h"
 #include "learn/LearnCommon.h"
 #include "learn/Menulis.h"
+#include "settings/Verifikasi.h"
 #include "shell/AdmobHelper.h"
 #include "shell/AppConfig.h"
 #include "shell/MainMenu.h"
@@ -100,16 +101,16 @@ bool Belajar::init() {
 
 void Belajar::stageCallBack(engine::Node* sender) {
     if (!_Helper::ISSEKALI) return;
-    _Helper::ISSEKALI = false;
-    tapFeedback();
-
     const int tag = sender->getTag();
     if (tag == kSiblingTag) {
-        // Leaving for the store leaves this menu standing, so it must stay usable.
-        _Helper::ISSEKALI = true;
-        AdmobHelper::openIntentURL("market://details?id=" + AppConfig::current().learnSiblingPackageId);
+        // The store is outside the app: the parental gate first, and this menu again after it.
+        Verifikasi::openLinkBehindGate(
+            [] { AdmobHelper::openIntentURL("market://details?id=" + AppConfig::current().learnSiblingPackageId); },
+            &Belajar::createScene);
         return;
     }
+    _Helper::ISSEKALI = false;
+    tapFeedback();
     // The title voice and the button's bounce are all that go on until the module opens.
     leaveAfter(*this, 2.5f, [this, sender] { stageButtonCallBack(sender); });
     learn::playSound(kVoices[static_cast<size_t>(tag)]);

@@ -1,4 +1,5 @@
 """Fonts and data files: copied from their sources and checked on the way."""
+import html
 import json
 import os
 import plistlib
@@ -21,6 +22,10 @@ def jobs(stage, src):
         for name in licences:
             out.append({"kind": "copy", "out": "fonts/" + name, "sources": [os.path.join(src, "fonts", name)],
                         "spec": {}})
+        # The credits' page of licences: its text with every font's licence written in.
+        out.append({"kind": "licence-page", "out": "web/lisensi.html",
+                    "sources": [os.path.join(src, "web", "lisensi.html.in")] +
+                               [os.path.join(src, "fonts", name) for name in licences], "spec": {}})
     elif stage == "data":
         table = os.path.join(src, "data", "files.tsv")
         for row in common.read_table(table):
@@ -29,6 +34,8 @@ def jobs(stage, src):
         # The shipped web pages, copied as they are.
         web = os.path.join(src, "web")
         for name in sorted(os.listdir(web)) if os.path.isdir(web) else []:
+            if name.endswith(".in"):
+                continue  # made into a page of its own
             out.append({"kind": "copy", "out": "web/" + name, "sources": [os.path.join(web, name)], "spec": {}})
         anim = os.path.join(src, "anim")
         for name in sorted(os.listdir(anim)) if os.path.isdir(anim) else []:
@@ -151,6 +158,20 @@ def build(job, tmp):
                 lmcheck.check_questions(doc)
         except Exception as e:
             raise common.ToolError("%s: %s" % (what, e))
+    if job["kind"] == "licence-page":
+        with open(source, encoding="utf-8") as f:
+            page = f.read()
+        parts = []
+        for path in job["sources"][1:]:
+            with open(path, encoding="utf-8") as f:
+                text = html.escape(f.read().strip())
+            parts.append('<section class="licence"><h2>%s</h2><pre>%s</pre></section>'
+                         % (html.escape(os.path.basename(path)), text))
+        if "<!-- LICENCES -->" not in page:
+            raise common.ToolError("%s: the page has no <!-- LICENCES --> place" % what)
+        with open(tmp, "w", encoding="utf-8") as f:
+            f.write(page.replace("<!-- LICENCES -->", "\n".join(parts)))
+        return
     if job["kind"] == "timeline":
         try:
             with open(source, encoding="utf-8") as f:

@@ -24,6 +24,9 @@
 
 namespace engine {
 
+// The calendar date of scripted and headless runs, so that their traces are the same on every day.
+inline constexpr int kHeadlessDate = 20260101;
+
 struct EngineConfig {
     Size frameSize{1280.f, 768.f};          // device frame, pixels
     std::vector<std::string> resourcePaths;  // search paths, in order
@@ -33,6 +36,7 @@ struct EngineConfig {
     // The sound device did not open and the runner went on silent: the
     // application may tell the user so.
     bool soundUnavailable = false;
+    int today = 0;                           // calendar date as YYYYMMDD; 0 = the machine's local date
     // Backends and services, every one required: the engine refuses a
     // definition that leaves one empty. Headless runs and tests name the
     // headless ones (engine/platform/headless).
@@ -60,6 +64,8 @@ public:
 
     Trace& trace() { return trace_; }
     Random& random() { return random_; }
+    // Today's date as YYYYMMDD (the definition's, else the machine's local date).
+    int today() const;
     FileUtils& files() { return files_; }
     StoredSettings& settings() { return *settings_; }
     Renderer& renderer() { return *renderer_; }
@@ -100,6 +106,7 @@ private:
 
     Trace trace_;
     Random random_;
+    int today_ = 0;
     FileUtils files_;
     std::unique_ptr<StoredSettings> settings_;
     std::unique_ptr<Renderer> renderer_;

@@ -525,6 +525,8 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
                       ? 1
                       : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     config.fixedStep = o.headless;
+    // A headless run is the same on every day, as it is with every clock.
+    if (o.headless) config.today = kHeadlessDate;
     config.text = std::make_unique<SdlTextRasterizer>(*renderer);
     config.renderer = std::move(renderer);
     config.audio = openAudio(o, config.soundUnavailable);
