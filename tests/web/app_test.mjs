@@ -118,6 +118,15 @@ try {
 
     await toMenu(page, log);
     await shot(page, 'phone_menu');
+    check(await page.evaluate(() => document.fullscreenElement === document.documentElement),
+      'the first tap takes the page to full screen');
+    check(log.lines.some((l) => /^lenteramengaji: stored settings (are kept|may be cleared)/.test(l)),
+      'the page asks the browser to keep its storage');
+    let mark = log.events.length;
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForTimeout(1000);
+    check(!await page.evaluate(() => !!document.fullscreenElement) &&
+      !log.events.slice(mark).some((e) => e.ev === 'audio-pause-all'), 'leaving full screen pauses nothing');
     const px = await page.evaluate(() => [Module.canvas.width, Module.canvas.height, innerWidth, innerHeight]);
     check(px[0] === 2 * px[2] && px[1] === 2 * px[3], `on a 3x phone the canvas holds twice the page's pixels (${px.join(' ')})`);
     check(/^DESIGN RESOLUTION\. X: 191\.01\d*, Y: 0\.0+$/.test(design(log)),
@@ -144,7 +153,7 @@ try {
     console.log(`first visit: ${server.served.length} answers, ${firstVisit} bytes`);
 
     // The song: its package was kept by the worker too.
-    let mark = log.events.length;
+    mark = log.events.length;
     await tapTo(page, log, named('b_lagu'), 'Zarirur', 'the song scene');
     await waitFor('the song', () => log.events.slice(mark).find((e) => e.ev === 'audio-play' && e.path === 'sound/zarirur.mp3'), 15000);
     await page.waitForTimeout(3000);
