@@ -19,6 +19,12 @@ def jobs(stage, src):
                         "spec": {"package": row["package"]}})
             if row["licence"] not in licences:  # one face may stand behind several file names
                 licences.append(row["licence"])
+        # The loading page's faces, cut down to what it writes, as WOFF.
+        by_out = {row["out"]: row for row in common.read_table(table)}
+        for target, face, unicodes in WEB_FONTS:
+            row = by_out[face]
+            out.append({"kind": "webfont", "out": target, "sources": [row["file"], table],
+                        "spec": {"package": row["package"], "unicodes": unicodes}})
         for name in licences:
             out.append({"kind": "copy", "out": "fonts/" + name, "sources": [os.path.join(src, "fonts", name)],
                         "spec": {}})
@@ -44,6 +50,21 @@ def jobs(stage, src):
                 with open(path, encoding="utf-8") as f:
                     target = json.load(f)["out"]
                 out.append({"kind": "timeline", "out": target, "sources": [path], "spec": {}})
+    return out
+
+
+# (site file, the app font it is cut from, the code points it keeps): Latin
+# with the punctuation of the page's Indonesian lines, and the Arabic letters
+# the page shows.
+WEB_FONTS = [("site/comfortaa-bold.woff", "fonts/po.ttf", "U+0020-007E,U+00A0-00FF,U+2013-2014,U+2018-201D,U+2026"),
+             ("site/amiri-letters.woff", "fonts/trado.ttf", "U+0020,U+0623,U+0628,U+062A")]
+
+
+def _unicodes(ranges):
+    out = []
+    for part in ranges.split(","):
+        lo, _, hi = part[2:].partition("-")
+        out.extend(range(int(lo, 16), int(hi or lo, 16) + 1))
     return out
 
 
@@ -138,8 +159,23 @@ def build(job, tmp):
     source = job["sources"][0]
     what = "%s from %s" % (job["out"], source)
     if not os.path.exists(source):
-        hint = " (Debian package %s; run scripts/install-deps)" % job["spec"]["package"] if job["kind"] == "font" else ""
+        hint = (" (Debian package %s; run scripts/install-deps)" % job["spec"]["package"]
+                if job["kind"] in ("font", "webfont") else "")
         raise common.ToolError("%s: source is missing%s" % (what, hint))
+    if job["kind"] == "webfont":
+        from fontTools import subset
+        try:
+            options = subset.Options()
+            options.flavor = "woff"
+            options.layout_features = ["*"]
+            font = subset.load_font(source, options)
+            subsetter = subset.Subsetter(options)
+            subsetter.populate(unicodes=_unicodes(job["spec"]["unicodes"]))
+            subsetter.subset(font)
+            subset.save_font(font, tmp, options)
+        except Exception as e:
+            raise common.ToolError("%s: %s" % (what, e))
+        return
     if job["kind"] == "font":
         try:
             lmcheck.check_font(source, job["out"])

@@ -36,6 +36,12 @@ EngineConfig checked(EngineConfig config) {
     return config;
 }
 
+// Where no platform brings parts in later.
+class AllResourcesIn final : public ResourcePacks {
+public:
+    State request(const std::string&) override { return State::Ready; }
+};
+
 }  // namespace
 
 Engine::Engine(EngineConfig definition) : Engine(checked(std::move(definition)), 0) {}
@@ -58,6 +64,7 @@ Engine::Engine(EngineConfig config, int)
     exit_ = std::move(config.exit);
     host_ = std::move(config.host);
     webViews_ = std::move(config.webViews);
+    packs_ = config.packs ? std::move(config.packs) : std::make_unique<AllResourcesIn>();
 
     // Actions step first in every frame, before the nodes' own updates.
     scheduler_.scheduleUpdate([this](float dt) { actions_.update(dt); }, &actions_,
@@ -71,6 +78,7 @@ Engine::~Engine() {
     director_.shutdownScenes();
     audio_->shutdown();
     scheduler_.unscheduleUpdate(&actions_);
+    packs_.reset();
     webViews_.reset();
     host_.reset();
     exit_.reset();

@@ -47,6 +47,8 @@ struct EngineConfig {
     std::unique_ptr<AppExit> exit;
     std::unique_ptr<HostBridge> host;
     std::unique_ptr<WebViewFactory> webViews;
+    // Optional: none means every resource is in from the start.
+    std::unique_ptr<ResourcePacks> packs;
 };
 
 class Engine {
@@ -81,6 +83,7 @@ public:
     AppExit& exitHandler() { return *exit_; }
     HostBridge& host() { return *host_; }
     WebViewFactory& webViews() { return *webViews_; }
+    ResourcePacks& packs() { return *packs_; }
 
     // Opens a link through the platform, with a "link" trace event.
     bool openURL(const std::string& url);
@@ -122,6 +125,7 @@ private:
     std::unique_ptr<AppExit> exit_;
     std::unique_ptr<HostBridge> host_;
     std::unique_ptr<WebViewFactory> webViews_;
+    std::unique_ptr<ResourcePacks> packs_;
     bool exitRequested_ = false;
     bool soundUnavailable_ = false;
     Engine* previous_ = nullptr;
