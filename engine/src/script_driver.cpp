@@ -200,6 +200,7 @@ bool ScriptDriver::parseLine(const std::string& text, Command& c, std::string& r
     }
     if (v == "background" || v == "foreground" || v == "quit") return noArgs();
     if (v == "shot") return oneArg("file");
+    if (v == "speak") return oneArg("WAV file");
     if (v == "dump") return oneArg("file (or -)");
     if (v == "expect-scene") return oneArg("class");
     reason = "unknown command '" + v + "'";
@@ -486,6 +487,11 @@ void ScriptDriver::execute(const Command& c) {
             fail(kCommandFailed, c,
                  "expect-scene: the scene shown is " + (actual.empty() ? std::string("none") : actual) + ", not " +
                      c.args[0]);
+            return;
+        }
+    } else if (v == "speak") {
+        if (!eng.capture().speak(c.args[0])) {
+            fail(kCommandFailed, c, std::string("speak: the ") + eng.capture().name() + " microphone cannot say " + c.args[0]);
             return;
         }
     } else if (v == "quit") {

@@ -10,6 +10,7 @@
 
 #include "engine/action_manager.h"
 #include "engine/audio_engine.h"
+#include "engine/capture_backend.h"
 #include "engine/director.h"
 #include "engine/event_dispatcher.h"
 #include "engine/file_utils.h"
@@ -49,6 +50,8 @@ struct EngineConfig {
     std::unique_ptr<WebViewFactory> webViews;
     // Optional: none means every resource is in from the start.
     std::unique_ptr<ResourcePacks> packs;
+    // Optional: none means no microphone.
+    std::unique_ptr<CaptureBackend> capture;
 };
 
 class Engine {
@@ -84,6 +87,7 @@ public:
     HostBridge& host() { return *host_; }
     WebViewFactory& webViews() { return *webViews_; }
     ResourcePacks& packs() { return *packs_; }
+    CaptureBackend& capture() { return *capture_; }
 
     // Opens a link through the platform, with a "link" trace event.
     bool openURL(const std::string& url);
@@ -126,6 +130,7 @@ private:
     std::unique_ptr<HostBridge> host_;
     std::unique_ptr<WebViewFactory> webViews_;
     std::unique_ptr<ResourcePacks> packs_;
+    std::unique_ptr<CaptureBackend> capture_;
     bool exitRequested_ = false;
     bool soundUnavailable_ = false;
     Engine* previous_ = nullptr;

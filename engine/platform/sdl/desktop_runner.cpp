@@ -25,8 +25,10 @@
 #include "engine/trace_writer.h"
 #include "headless/null_backends.h"
 #include "headless/virtual_audio.h"
+#include "headless/virtual_capture.h"
 #include "sdl/notice_window.h"
 #include "sdl/sdl_audio.h"
+#include "sdl/sdl_capture.h"
 #include "sdl/sdl_input.h"
 #include "sdl/sdl_renderer.h"
 #include "sdl/sdl_text.h"
@@ -531,6 +533,9 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
     config.renderer = std::move(renderer);
     config.audio = openAudio(o, config.soundUnavailable);
     if (!config.audio) return 1;
+    // A headless run hears the files a script gives it ("speak"); a window the microphone, if any.
+    if (o.headless) config.capture = std::make_unique<VirtualCaptureBackend>();
+    else config.capture = std::make_unique<SdlCaptureBackend>();
     // Headless runs open nothing: the link is only traced.
     if (o.headless) {
         config.links = std::make_unique<NullLinkOpener>();
