@@ -9,6 +9,7 @@
 #include "shell/GameApp.h"
 #include "shell/Learner.h"
 #include "store/SqliteLearningStore.h"
+#include "store/VorbisTakeEncoder.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
         options.resources = root.dir;
     }
     Learner::setStoreOpener([](const std::string& file) { return std::make_unique<SqliteLearningStore>(file); });
+    RecordedVoices::setEncoder(std::make_unique<VorbisTakeEncoder>());
     engine::DesktopHooks hooks;
     hooks.makeApp = [] { return std::make_unique<GameApp>(); };
     hooks.alreadyOpenTitle = "Lentera Mengaji";

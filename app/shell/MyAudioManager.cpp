@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "shell/RecordedVoices.h"
 
 MyAudioManager* MyAudioManager::instance = nullptr;
 
@@ -48,7 +49,7 @@ void MyAudioManager::setBgmVolume(float volume) {
 }
 
 void MyAudioManager::playSfx(const std::string& path, float volume, bool loop) {
-    const int id = audio().play(path, loop, 1.0f);
+    const int id = audio().play(RecordedVoices::get().soundFor(path), loop, 1.0f);
     if (id == kInvalid) return;
     audio().setVolume(id, volume);
     audio().setFinishCallback(id, [this](int i, const std::string& p) { onFinishCallback(i, p); });
@@ -57,7 +58,7 @@ void MyAudioManager::playSfx(const std::string& path, float volume, bool loop) {
 
 void MyAudioManager::playSfxWithCallback(const std::string& path, const engine::Node& owner,
                                          FinishCallback callback, float volume) {
-    const int id = audio().play(path, false, 1.0f);
+    const int id = audio().play(RecordedVoices::get().soundFor(path), false, 1.0f);
     if (id == kInvalid) return;
     audio().setVolume(id, volume);
     audio().setFinishCallback(id, [this](int i, const std::string& p) { onFinishCallback(i, p); });
@@ -73,12 +74,12 @@ void MyAudioManager::stopAllSfx() {
 }
 
 void MyAudioManager::preloadSfx(const engine::Node& layer, const std::string& path) {
-    audio().declareSceneSound(layer.className(), path);
+    audio().declareSceneSound(layer.className(), RecordedVoices::get().soundFor(path));
 }
 
 void MyAudioManager::preloadSfx(const engine::Node& layer, std::initializer_list<std::string> paths) {
     const std::string scene = layer.className();
-    for (const std::string& path : paths) audio().declareSceneSound(scene, path);
+    for (const std::string& path : paths) audio().declareSceneSound(scene, RecordedVoices::get().soundFor(path));
 }
 
 void MyAudioManager::onFinishCallback(int id, const std::string& path) {

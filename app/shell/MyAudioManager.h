@@ -1,6 +1,7 @@
 // The app's one front to the engine's audio: one theme track apart from any
 // number of short effects, which can be silenced together and whose natural
-// end can be waited for.
+// end can be waited for. A letter's or syllable's voice with a recorded take
+// (RecordedVoices) plays the take instead, while the recorded voices are on.
 #pragma once
 
 #include <functional>

@@ -58,8 +58,37 @@ std::optional<SoundLength> wavLength(const std::string& bytes) {
 std::optional<SoundLength> mp3Length(const std::string& bytes) { return mp3LengthFromFrames(bytes); }
 #endif
 
+std::optional<SoundLength> oggVorbisLength(const std::string& b) {
+    // The identification header (first page) gives the rate; the last page's
+    // granule position is the number of samples to play.
+    if (b.size() < 58 || std::memcmp(b.data(), "OggS", 4) != 0) return std::nullopt;
+    const size_t segments = static_cast<uint8_t>(b[26]);
+    const size_t packet = 27 + segments;
+    if (packet + 16 > b.size() || std::memcmp(b.data() + packet, "\x01vorbis", 7) != 0) return std::nullopt;
+    auto u32 = [&b](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    const uint32_t rate = u32(packet + 12);
+    if (rate == 0 || rate > 384000) return std::nullopt;
+    for (size_t at = b.size() - 27 + 1; at-- > 0;) {
+        if (std::memcmp(b.data() + at, "OggS", 4) != 0) continue;
+        int64_t granule = 0;
+        for (int i = 7; i >= 0; --i) granule = granule << 8 | static_cast<uint8_t>(b[at + 6 + static_cast<size_t>(i)]);
+        if (granule <= 0) return std::nullopt;
+        SoundLength len;
+        len.samples = granule;
+        len.sampleRate = static_cast<int>(rate);
+        len.exact = true;
+        return len;
+    }
+    return std::nullopt;
+}
+
 std::optional<SoundLength> soundLength(const std::string& bytes) {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return wavLength(bytes);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return oggVorbisLength(bytes);
     return mp3Length(bytes);
 }
 

@@ -1,4 +1,4 @@
-// Playing time of sound files without decoding them: MP3 (every frame
+// Playing time of sound files without decoding them: Ogg Vorbis from its last page, MP3 (every frame
 // counted; with a LAME tag the exact gapless length, the encoder's delay and
 // padding taken off) and RIFF WAV from its header. Used by the virtual audio
 // backend to end sounds on time, and by the SDL backend to choose between
@@ -30,7 +30,10 @@ std::optional<SoundLength> mp3Length(const std::string& bytes);
 std::optional<SoundLength> mp3LengthFromFrames(const std::string& bytes);
 // RIFF WAVE with a "fmt " and a "data" chunk. Nullopt when malformed.
 std::optional<SoundLength> wavLength(const std::string& bytes);
-// Either of the above, chosen by the content. Nullopt for anything else.
+// Ogg Vorbis: the rate of its identification header, the samples of its last
+// page's granule position. Nullopt when it is not Ogg Vorbis.
+std::optional<SoundLength> oggVorbisLength(const std::string& bytes);
+// Any of the above, chosen by the content. Nullopt for anything else.
 std::optional<SoundLength> soundLength(const std::string& bytes);
 
 }  // namespace engine

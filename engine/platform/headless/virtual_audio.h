@@ -1,7 +1,7 @@
 // Virtual audio backend for tests and headless runs: plays nothing, but
 // knows each file's real length (mp3_duration.h) and ends sounds on the
 // engine clock, so finish call-backs come when they would on a device.
-// Limitations: silent; only MP3 and WAV files are played (others refused);
+// Limitations: silent; only MP3, WAV and Ogg Vorbis files are played (others refused);
 // a looping sound never ends; no channel limit, unlike the SDL mixer.
 // Dependencies: the engine core and mp3_duration (libmpg123 on the desktop).
 #pragma once
@@ -21,7 +21,7 @@ public:
     VirtualAudioBackend() = default;
     const char* name() const override { return "virtual"; }
 
-    // Refused (kInvalidId) when the file cannot be read or is neither MP3 nor WAV.
+    // Refused (kInvalidId) when the file cannot be read or is not MP3, WAV or Ogg Vorbis.
     int play(const std::string& fullPath, bool loop, float volume) override;
     void stop(int id) override;
     void setVolume(int id, float volume) override;
