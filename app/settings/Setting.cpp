@@ -12,6 +12,7 @@
 #include "engine/transition.h"
 #include "settings/Info.h"
 #include "settings/Laporan.h"
+#include "settings/RekamSuara.h"
 #include "settings/SettingsCommon.h"
 #include "shell/AdmobHelper.h"
 #include "shell/AppConfig.h"
@@ -33,6 +34,7 @@ constexpr float kMusicCoolDown = 1.5f;
 const std::map<std::string, const char*> kButtonLabels = {
     {"b_music", "Musik"},        {"b_rate", "Beri nilai"},  {"b_add", "Aplikasi lain"},
     {"b_mail", "Kirim surel"},   {"b_fb", "Ikuti kami"},    {"b_credit", "Pembuat"},
+    {"b_rekam", "Rekam suara"},
 };
 constexpr Color4B kLabelInk{59, 47, 85, 255};
 
@@ -82,6 +84,7 @@ bool Setting::init() {
                           &Setting::facebookCallBack);
     report_ = addDropping("menu/setting/b_laporan.png", "b_laporan", {vs.width * 0.5f, d.y + 213.f}, 1.0f,
                           &Setting::laporanCallBack);
+    addDropping("menu/setting/b_rekam.png", "b_rekam", {d.x + 974.f, d.y + 213.f}, 1.1f, &Setting::rekamCallBack);
 
     title_->runAction(EaseBounceOut::create(MoveTo::create(2.0f, {vs.width * 0.5f, d.y + 590.f})));
     return true;
@@ -166,6 +169,11 @@ void Setting::goToCredit() {
 void Setting::laporanCallBack() {
     settings::playTouch();
     Director::getInstance()->replaceScene(Laporan::createScene());
+}
+
+void Setting::rekamCallBack() {
+    settings::playTouch();
+    Director::getInstance()->replaceScene(RekamSuara::createScene());
 }
 
 void Setting::nextCallback() {

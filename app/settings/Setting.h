@@ -25,6 +25,8 @@ public:
     void facebookCallBack();
     void goToCredit();
     void laporanCallBack();
+    // The teacher's own voices (RekamSuara).
+    void rekamCallBack();
     void nextCallback();
 
     bool isMusicReady() const { return musicReady_; }

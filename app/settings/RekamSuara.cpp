@@ -1,0 +1,343 @@
+#include "settings/RekamSuara.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/action.h"
+#include "engine/button.h"
+#include "engine/director.h"
+#include "engine/engine.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/sprite.h"
+#include "learn/LearnCommon.h"
+#include "settings/Setting.h"
+#include "settings/SettingsCommon.h"
+#include "shell/AdmobHelper.h"
+#include "shell/HijaiyahTables.h"
+#include "shell/MyAudioManager.h"
+#include "shell/RecordedVoices.h"
+#include "shell/SceneFactory.h"
+#include "shell/_Helper.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr Color4B kInk{59, 47, 85, 255};
+constexpr Color4B kOutline{74, 58, 102, 255};
+constexpr Color4B kCoral{224, 78, 99, 255};
+constexpr Color4F kTrack{0.95f, 0.89f, 0.77f, 1.f};   // cream_dark
+constexpr Color4F kFill{0.56f, 0.83f, 0.43f, 1.f};    // green
+constexpr Color4F kLevel{1.0f, 0.45f, 0.52f, 1.f};    // coral
+constexpr float kStripWidth = 560.f, kStripHeight = 22.f;
+constexpr float kCardScale = 2.2f;
+constexpr float kMeterWidth = 200.f, kMeterHeight = 14.f;
+
+const char* markName(const std::string& mark) {
+    if (mark == "Fathah") return "Fathah";
+    if (mark == "Kasrah") return "Kasrah";
+    if (mark == "Dummah") return "Dhammah";
+    if (mark == "Fathatain") return "Fathatain";
+    if (mark == "Kasratain") return "Kasratain";
+    return "Dhammatain";
+}
+
+// "belajar/harakat/<k><a|b>.png": 1 fathah, 2 kasrah, 3 dummah; b the tanwin.
+std::string markPicture(const std::string& mark) {
+    const int k = mark.rfind("Fathah", 0) == 0 || mark == "Fathatain" ? 1
+                  : mark == "Kasrah" || mark == "Kasratain"          ? 2
+                                                                     : 3;
+    const bool tanwin = mark.size() > 6 && mark.compare(mark.size() - 3, 3, "ain") == 0;
+    return "belajar/harakat/" + std::to_string(k) + (tanwin ? "b" : "a") + ".png";
+}
+
+std::shared_ptr<Label> makeText(const std::string& s, float size, Color4B color) {
+    auto label = Label::createWithTTF(s, "fonts/po.ttf", size);
+    label->setTextColor(color);
+    label->setAnchorPoint({0.5f, 0.5f});
+    return label;
+}
+
+}  // namespace
+
+std::shared_ptr<Scene> RekamSuara::createScene() { return makeSceneWith<RekamSuara>(); }
+
+bool RekamSuara::init() {
+    if (!Layer::init()) return false;
+    AdmobHelper::setScreenName("Rekam Suara");
+    vs_ = Director::getInstance()->getVisibleSize();
+    d_ = {(vs_.width - 1280.f) * 0.5f, (vs_.height - 768.f) * 0.5f};
+    setKeyboardEnabled(true);
+    MyAudioManager::getInstance()->stopAllSfx();
+
+    addChild(settings::visibleBackground(vs_));
+    auto panel = Sprite::create("menu/setting/white.png");
+    panel->setPosition(vs_.width * 0.5f, d_.y + 360.f);
+    addChild(panel);
+
+    auto title = makeText("Rekam Suara", 46, {255, 255, 255, 255});
+    title->enableOutline(kOutline, 5);
+    title->setPosition(vs_.width * 0.5f, d_.y + 700.f);
+    addChild(title);
+
+    auto back = Button::create("stage/b_back.png");
+    const Size b = back->getContentSize();
+    back->setPosition(b.width * 0.5f + 5.f, vs_.height - b.height * 0.5f - 5.f);
+    back->setName("b_back");
+    back->addClickEventListener([this](Node*) { backClicked(); });
+    addChild(back);
+
+    // The progress strip: how many of the 196 items have a recorded voice.
+    auto strip = DrawNode::create();
+    strip->setPosition(vs_.width * 0.5f - kStripWidth * 0.5f, d_.y + 562.f);
+    progress_ = strip.get();
+    addChild(strip);
+    auto stripText = makeText("", 22, kInk);
+    stripText->setPosition(vs_.width * 0.5f, d_.y + 540.f);
+    stripText->setName("progress");
+    progressText_ = stripText.get();
+    addChild(stripText);
+
+    // The card, as the child sees it, and what to say.
+    auto card = Node::create();
+    card->setPosition(d_.x + 390.f, d_.y + 380.f);
+    card_ = card.get();
+    addChild(card);
+    auto which = makeText("", 24, kInk);
+    which->setPosition(d_.x + 390.f, d_.y + 490.f);
+    which->setName("item");
+    which_ = which.get();
+    addChild(which);
+    auto say = makeText("", 40, kInk);
+    say->setPosition(d_.x + 390.f, d_.y + 195.f);
+    say->setName("say");
+    say_ = say.get();
+    addChild(say);
+
+    rekam_ = addButton("rekam/b_rekam.png", "b_rekam", "Rekam", {d_.x + 805.f, d_.y + 410.f}, &RekamSuara::rekamClicked);
+    auto status = Label::createWithTTF("", "fonts/po.ttf", 24, {440.f, 0.f}, TextHAlign::Center, TextVAlign::Top);
+    status->setTextColor(kInk);
+    status->setAnchorPoint({0.5f, 1.0f});
+    status->setPosition(d_.x + 850.f, d_.y + 300.f);
+    status->setName("status");
+    status_ = status.get();
+    addChild(status);
+    auto meter = DrawNode::create();
+    meter->setPosition(d_.x + 805.f - kMeterWidth * 0.5f, d_.y + 240.f);
+    meter_ = meter.get();
+    addChild(meter);
+
+    putar_ = addButton("rekam/b_putar.png", "b_putar", "Dengar", {d_.x + 680.f, d_.y + 410.f}, &RekamSuara::putarClicked);
+    simpan_ = addButton("rekam/b_simpan.png", "b_simpan", "Simpan", {d_.x + 805.f, d_.y + 410.f},
+                        &RekamSuara::simpanClicked);
+    ulang_ = addButton("rekam/b_ulang.png", "b_ulang", "Ulangi", {d_.x + 930.f, d_.y + 410.f}, &RekamSuara::ulangClicked);
+    lewati_ = addButton("rekam/b_lewati.png", "b_lewati", "Lewati", {d_.x + 1070.f, d_.y + 410.f},
+                        &RekamSuara::lewatiClicked);
+    const bool on = RecordedVoices::enabled();
+    suara_ = addButton(on ? "rekam/b_suara-on.png" : "rekam/b_suara-off.png", "b_suara",
+                       on ? "Suara rekaman nyala" : "Suara rekaman mati", {vs_.width - 110.f, vs_.height - 75.f},
+                       &RekamSuara::suaraClicked);
+
+    auto& mic = Engine::get().capture();
+    engine::log("rekam: microphone %s%s", mic.name(), mic.available() ? "" : " (none)");
+    // Start at the first item without a recorded voice.
+    auto& voices = RecordedVoices::get();
+    const auto& items = RecordedVoices::items();
+    int first = 0;
+    while (first < static_cast<int>(items.size()) && voices.has(items[static_cast<size_t>(first)].key)) ++first;
+    showItem(first < static_cast<int>(items.size()) ? first : 0);
+    setStage(mic.available() ? Stage::Ready : Stage::NoMicrophone);
+    scheduleUpdate();
+    return true;
+}
+
+Button* RekamSuara::addButton(const std::string& picture, const std::string& name, const std::string& caption,
+                              Vec2 at, void (RekamSuara::*handler)()) {
+    auto button = Button::create(picture);
+    button->setName(name);
+    button->setPosition(at);
+    button->addClickEventListener([this, handler](Node*) { (this->*handler)(); });
+    auto label = Label::createWithTTF(caption, "fonts/po.ttf", 20, {170.f, 0.f}, TextHAlign::Center, TextVAlign::Top);
+    label->setTextColor(kInk);
+    label->setName(name + "_label");
+    label->setAnchorPoint({0.5f, 1.0f});
+    label->setPosition(button->getContentSize().width * 0.5f, -2.f);
+    button->addChild(label);
+    Button* raw = button.get();
+    addChild(button);
+    return raw;
+}
+
+void RekamSuara::showItem(int index) {
+    const auto& items = RecordedVoices::items();
+    index_ = (index % static_cast<int>(items.size()) + static_cast<int>(items.size())) % static_cast<int>(items.size());
+    const VoiceItem& item = items[static_cast<size_t>(index_)];
+    card_->removeAllChildren();
+    auto letter = Sprite::create(tables::letterPicture(item.letter));
+    letter->setScale(kCardScale);
+    card_->addChild(letter);
+    if (!item.mark.empty()) {
+        auto mark = Sprite::create(markPicture(item.mark));
+        mark->setScale(0.9f * kCardScale);
+        const bool below = item.mark == "Kasrah" || item.mark == "Kasratain";
+        mark->setPosition(learn::markBesideLetter({0.f, 0.f}, letter->getContentSize(), kCardScale,
+                                                  mark->getContentSize().height * mark->getScaleY(), below));
+        card_->addChild(mark);
+    }
+    char where[96];
+    if (item.mark.empty())
+        std::snprintf(where, sizeof where, "Nama huruf %d dari 28", item.letter);
+    else
+        std::snprintf(where, sizeof where, "%s: %d dari 28", markName(item.mark), item.letter);
+    which_->setString(where);
+    say_->setString("Ucapkan: " + item.text);
+    refreshProgress();
+}
+
+void RekamSuara::refreshProgress() {
+    auto& voices = RecordedVoices::get();
+    const int total = static_cast<int>(RecordedVoices::items().size());
+    const int n = voices.countWithPending();
+    progress_->clear();
+    progress_->drawSolidRect({0.f, 0.f}, {kStripWidth, kStripHeight}, kTrack);
+    if (n > 0) progress_->drawSolidRect({0.f, 0.f}, {kStripWidth * n / total, kStripHeight}, kFill);
+    progressText_->setString(_Helper::ToString(n) + " dari " + _Helper::ToString(total) + " suara sudah direkam" +
+                             (voices.has(RecordedVoices::items()[static_cast<size_t>(index_)].key)
+                                  ? " (yang ini sudah)"
+                                  : ""));
+}
+
+void RekamSuara::setStage(Stage stage) {
+    stage_ = stage;
+    const bool review = stage == Stage::Review;
+    rekam_->setVisible(stage == Stage::Ready || stage == Stage::Refused);
+    putar_->setVisible(review);
+    simpan_->setVisible(review);
+    ulang_->setVisible(review);
+    lewati_->setVisible(stage != Stage::NoMicrophone && stage != Stage::Listening);
+    meter_->clear();
+    switch (stage) {
+        case Stage::Ready: status_->setTextColor(kInk); status_->setString("Ketuk mikrofon, lalu ucapkan."); break;
+        case Stage::Listening: status_->setTextColor(kInk); status_->setString("Mendengarkan..."); break;
+        case Stage::Review: status_->setTextColor(kInk); status_->setString("Bagus! Dengarkan, lalu simpan."); break;
+        case Stage::Refused:
+            status_->setTextColor(kCoral);
+            status_->setString(std::string(voicetake::reasonText(take_.verdict)) + " Coba lagi.");
+            break;
+        case Stage::NoMicrophone:
+            status_->setTextColor(kCoral);
+            status_->setString("Mikrofon tidak tersedia di perangkat ini.");
+            break;
+    }
+}
+
+void RekamSuara::rekamClicked() {
+    if (stage_ != Stage::Ready && stage_ != Stage::Refused) return;
+    MyAudioManager::getInstance()->stopAllSfx();
+    auto& mic = Engine::get().capture();
+    if (!mic.start()) {
+        engine::logWarning("rekam: the microphone does not start: %s", mic.unavailableReason().c_str());
+        setStage(Stage::NoMicrophone);
+        return;
+    }
+    listener_.emplace(mic.sampleRate());
+    setStage(Stage::Listening);
+}
+
+void RekamSuara::update(float dt) {
+    if (stage_ != Stage::Listening || !listener_) return;
+    listener_->feed(Engine::get().capture().read(dt));
+    meter_->clear();
+    meter_->drawSolidRect({0.f, 0.f}, {kMeterWidth, kMeterHeight}, kTrack);
+    meter_->drawSolidRect({0.f, 0.f}, {kMeterWidth * listener_->level(), kMeterHeight}, kLevel);
+    if (listener_->done()) finishTake();
+}
+
+void RekamSuara::finishTake() {
+    auto& mic = Engine::get().capture();
+    const int rate = mic.sampleRate();
+    mic.stop();
+    take_ = voicetake::makeGood(listener_->heard(), rate);
+    const std::string& key = RecordedVoices::items()[static_cast<size_t>(index_)].key;
+    engine::log("rekam: %s %s: %.2f s heard, %.2f s kept, trimmed %.2f + %.2f s, %.1f LUFS, %.1f dBTP", key.c_str(),
+                voicetake::verdictName(take_.verdict), listener_->seconds(),
+                static_cast<double>(take_.samples.size()) / std::max(rate, 1), take_.trimmedStart, take_.trimmedEnd,
+                take_.loudness, take_.truePeak);
+    listener_.reset();
+    if (take_.verdict != voicetake::Verdict::Kept) {
+        setStage(Stage::Refused);
+        return;
+    }
+    review_ = RecordedVoices::get().writeReview(take_.samples, take_.sampleRate);
+    setStage(Stage::Review);
+    putarClicked();
+}
+
+void RekamSuara::putarClicked() {
+    if (stage_ != Stage::Review || review_.empty()) return;
+    MyAudioManager::getInstance()->stopAllSfx();
+    MyAudioManager::getInstance()->playSfx(review_);
+}
+
+void RekamSuara::simpanClicked() {
+    if (stage_ != Stage::Review) return;
+    settings::playTouch();
+    const std::string& key = RecordedVoices::items()[static_cast<size_t>(index_)].key;
+    auto& voices = RecordedVoices::get();
+    voices.keep(key, take_);
+    voices.dropReview();
+    review_.clear();
+    take_ = {};
+    showItem(index_ + 1);
+    setStage(Stage::Ready);
+}
+
+void RekamSuara::ulangClicked() {
+    if (stage_ != Stage::Review) return;
+    RecordedVoices::get().dropReview();
+    review_.clear();
+    setStage(Stage::Ready);
+    rekamClicked();
+}
+
+void RekamSuara::lewatiClicked() {
+    if (stage_ == Stage::Listening || stage_ == Stage::NoMicrophone) return;
+    settings::playTouch();
+    RecordedVoices::get().dropReview();
+    review_.clear();
+    showItem(index_ + 1);
+    setStage(Stage::Ready);
+}
+
+void RekamSuara::suaraClicked() {
+    settings::playTouch();
+    const bool on = !RecordedVoices::enabled();
+    RecordedVoices::setEnabled(on);
+    const char* picture = on ? "rekam/b_suara-on.png" : "rekam/b_suara-off.png";
+    suara_->loadTextures(picture, picture, picture);
+    if (auto* label = dynamic_cast<Label*>(suara_->getChildByName("b_suara_label")))
+        label->setString(on ? "Suara rekaman nyala" : "Suara rekaman mati");
+}
+
+void RekamSuara::backClicked() {
+    settings::playTouch();
+    Director::getInstance()->replaceScene(Setting::createScene());
+}
+
+void RekamSuara::onExit() {
+    // Leaving mid-take lets the microphone go. The takes kept in the last
+    // moments are finished here (a few milliseconds each), so the next screen
+    // already plays them.
+    auto& mic = Engine::get().capture();
+    if (mic.capturing()) mic.stop();
+    listener_.reset();
+    auto& voices = RecordedVoices::get();
+    voices.dropReview();
+    voices.flush();
+    Layer::onExit();
+}
+
+void RekamSuara::onKeyReleased(KeyCode code) {
+    if (code == KeyCode::Back) backClicked();
+}
