@@ -8,6 +8,7 @@
 #include "shell/DesktopHost.h"
 #include "shell/GameApp.h"
 #include "shell/Learner.h"
+#include "shell/VoicePack.h"
 #include "store/SqliteLearningStore.h"
 #include "store/VorbisTakeEncoder.h"
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     }
     Learner::setStoreOpener([](const std::string& file) { return std::make_unique<SqliteLearningStore>(file); });
     RecordedVoices::setEncoder(std::make_unique<VorbisTakeEncoder>());
+    voicepack::setAppVersion(LM_VERSION);
     engine::DesktopHooks hooks;
     hooks.makeApp = [] { return std::make_unique<GameApp>(); };
     hooks.alreadyOpenTitle = "Lentera Mengaji";

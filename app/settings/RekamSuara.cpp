@@ -18,6 +18,7 @@
 #include "shell/MyAudioManager.h"
 #include "shell/RecordedVoices.h"
 #include "shell/SceneFactory.h"
+#include "shell/VoicePack.h"
 #include "shell/_Helper.h"
 
 using namespace engine;
@@ -139,6 +140,11 @@ bool RekamSuara::init() {
                        on ? "Suara rekaman nyala" : "Suara rekaman mati", {vs_.width - 110.f, vs_.height - 75.f},
                        &RekamSuara::suaraClicked);
 
+    impor_ = addButton("rekam/b_impor.png", "b_impor", "Ambil paket", {b.width + 70.f, vs_.height - 60.f},
+                       &RekamSuara::imporClicked);
+    ekspor_ = addButton("rekam/b_ekspor.png", "b_ekspor", "Bagikan paket", {b.width + 200.f, vs_.height - 60.f},
+                        &RekamSuara::eksporClicked);
+
     auto& mic = Engine::get().capture();
     engine::log("rekam: microphone %s%s", mic.name(), mic.available() ? "" : " (none)");
     // Start at the first item without a recorded voice.
@@ -227,7 +233,7 @@ void RekamSuara::setStage(Stage stage) {
             break;
         case Stage::NoMicrophone:
             status_->setTextColor(kCoral);
-            status_->setString("Mikrofon tidak tersedia di perangkat ini.");
+            status_->setString("Mikrofon tidak tersedia di perangkat ini. Suara guru bisa diambil dari paket suara.");
             break;
     }
 }
@@ -318,6 +324,40 @@ void RekamSuara::suaraClicked() {
     suara_->loadTextures(picture, picture, picture);
     if (auto* label = dynamic_cast<Label*>(suara_->getChildByName("b_suara_label")))
         label->setString(on ? "Suara rekaman nyala" : "Suara rekaman mati");
+}
+
+void RekamSuara::imporClicked() {
+    if (stage_ == Stage::Listening) return;
+    settings::playTouch();
+    auto& voices = RecordedVoices::get();
+    const std::string& f = voices.folder();
+    const std::string file = f.empty() ? std::string() : f.substr(0, f.rfind('/') + 1) + voicepack::kPackName;
+    status_->setTextColor(kCoral);
+    if (file.empty() || !voicepack::importFile(voices, file)) {
+        status_->setString(std::string("Paket suara tidak bisa diambil. Letakkan ") + voicepack::kPackName +
+                           " di folder data aplikasi.");
+        return;
+    }
+    status_->setTextColor(kInk);
+    status_->setString("Paket suara sudah diambil.");
+    refreshProgress();
+}
+
+void RekamSuara::eksporClicked() {
+    if (stage_ == Stage::Listening) return;
+    settings::playTouch();
+    auto& voices = RecordedVoices::get();
+    if (voices.count() == 0 || voices.folder().empty()) {
+        status_->setTextColor(kCoral);
+        status_->setString("Belum ada suara rekaman untuk dibagikan.");
+        return;
+    }
+    const std::string& f = voices.folder();
+    const bool ok = voicepack::exportFile(voices, f.substr(0, f.rfind('/') + 1) + voicepack::kPackName, "",
+                                          voicepack::appVersion());
+    status_->setTextColor(ok ? kInk : kCoral);
+    status_->setString(ok ? std::string("Paket suara disimpan: ") + voicepack::kPackName + " di folder data aplikasi."
+                          : std::string("Paket suara tidak bisa disimpan."));
 }
 
 void RekamSuara::backClicked() {

@@ -36,6 +36,8 @@ public:
     void ulangClicked();
     void lewatiClicked();
     void suaraClicked();
+    void imporClicked();
+    void eksporClicked();
     void backClicked();
 
     enum class Stage { Ready, Listening, Review, Refused, NoMicrophone };
@@ -70,4 +72,6 @@ private:
     engine::Button* ulang_ = nullptr;
     engine::Button* lewati_ = nullptr;
     engine::Button* suara_ = nullptr;
+    engine::Button* impor_ = nullptr;
+    engine::Button* ekspor_ = nullptr;
 };

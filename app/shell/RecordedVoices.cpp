@@ -213,6 +213,13 @@ int RecordedVoices::count() {
     return static_cast<int>(index_.size());
 }
 
+int RecordedVoices::countWithPending() {
+    int n = count();
+    for (const auto& [key, times] : pending_)
+        if (!index_.count(key)) ++n;
+    return n;
+}
+
 std::string RecordedVoices::fileOf(const std::string& key) {
     const auto it = index_.find(key);
     return it == index_.end() ? std::string() : folder_ + "/" + it->second.file;
@@ -270,6 +277,7 @@ bool RecordedVoices::keep(const std::string& key, const voicetake::Take& take) {
     const std::string folder = folder_;
     auto samples = std::make_shared<std::vector<float>>(take.samples);
     const int rate = take.sampleRate;
+    ++pending_[key];
     enqueue([this, encoder, info, folder, key, samples, rate] {
         const auto bytes = encoder->encode(*samples, rate);
         const std::string full = folder + "/" + info.file;
@@ -286,6 +294,7 @@ void RecordedVoices::adopt(const std::map<std::string, std::pair<Info, std::stri
     if (folder_.empty() || takes.empty()) return;
     const std::string folder = folder_;
     auto copy = std::make_shared<std::map<std::string, std::pair<Info, std::string>>>(takes);
+    for (const auto& [key, take] : takes) ++pending_[key];
     enqueue([this, folder, copy] {
         for (const auto& [key, take] : *copy) {
             const std::string full = folder + "/" + take.first.file;
@@ -306,7 +315,15 @@ void RecordedVoices::poll() {
         done.swap(done_);
         failed.swap(failed_);
     }
-    for (const auto& key : failed) engine::logWarning("voices: the take of %s could not be written", key.c_str());
+    auto settle = [this](const std::string& key) {
+        auto it = pending_.find(key);
+        if (it != pending_.end() && --it->second <= 0) pending_.erase(it);
+    };
+    for (const auto& key : failed) {
+        settle(key);
+        engine::logWarning("voices: the take of %s could not be written", key.c_str());
+    }
+    for (const auto& d : done) settle(d.first);
     if (done.empty()) return;
     for (auto& [key, info] : done) {
         // A take of another format leaves its old file behind: remove it.

@@ -68,6 +68,8 @@ public:
     std::string soundFor(const std::string& path);
     bool has(const std::string& key);
     int count();
+    // Items with a take, those still being written among them (the screen's progress).
+    int countWithPending();
     // The settings switch: recorded voices used (stored "suara_rekaman", default on).
     static bool enabled();
     static void setEnabled(bool on);
@@ -122,6 +124,7 @@ private:
     std::deque<std::function<void()>> jobs_;
     std::vector<std::pair<std::string, Info>> done_;  // written by the worker, not yet in index_
     std::vector<std::string> failed_;
+    std::map<std::string, int> pending_;  // main thread: keys queued and not yet written, how many times
     bool busy_ = false, stopping_ = false;
     std::string review_;
     int reviews_ = 0;

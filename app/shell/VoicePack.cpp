@@ -145,6 +145,16 @@ std::string isoNow() {
 
 }  // namespace
 
+namespace {
+std::string& version() {
+    static std::string v;
+    return v;
+}
+}  // namespace
+
+void setAppVersion(const std::string& v) { version() = v; }
+const std::string& appVersion() { return version(); }
+
 std::string zipForTesting(const std::vector<std::pair<std::string, std::string>>& entries) {
     std::vector<Entry> e;
     for (const auto& [name, data] : entries) e.push_back({name, data});

@@ -31,6 +31,12 @@ struct Checked {
 };
 Checked check(const std::string& bytes);
 
+// The app's version named in the packs it makes ("" until the entry sets it).
+void setAppVersion(const std::string& version);
+const std::string& appVersion();
+// Where the screen writes and looks for a pack: "paket-suara.zip" in the data folder.
+constexpr const char* kPackName = "paket-suara.zip";
+
 // Tests only: a zip of these (name, bytes) entries, stored, as packs are made.
 std::string zipForTesting(const std::vector<std::pair<std::string, std::string>>& entries);
 

@@ -169,6 +169,9 @@ def main():
         check(label_text(third, "say") == "Ucapkan: tsa", "skipped to Tsa: %r" % label_text(third, "say"))
         check(label_text(third, "progress").startswith("2 dari 196"), "progress %r" % label_text(third, "progress"))
         shot("rekam-5-progress")
+        run.send("tap-name b_ekspor")
+        run.send("wait 0.3")
+        check("disimpan" in (label_text(run.dump(), "status") or ""), "the pack is written")
         run.send("key back")
         run.send("wait 2.5")
         run.send("expect-scene Setting")
@@ -216,6 +219,52 @@ def main():
             # Trimmed to the voice (the room before and after gone), a short lead-in and tail kept.
             check(said - 0.1 < float(secs) < said + 0.25, "%s: %s s kept of a voice of %.2f s" % (key, secs, said))
         check(not [n for n in os.listdir(data) if n.startswith("review-")], "no take left to review")
+
+        # Another device: the pack taken in on a fresh data folder gives the same voices.
+        pack = os.path.join(tmp, "data", "paket-suara.zip")
+        check(os.path.isfile(pack), "the pack is in the data folder")
+        other = os.path.join(tmp, "other")
+        os.makedirs(other)
+        second = settings_tour.Run(app, resources, other, size)
+        if os.path.isfile(pack):
+            with open(pack, "rb") as src, open(os.path.join(other, "data", "paket-suara.zip"), "wb") as dst:
+                dst.write(src.read())
+        second.send("wait 9")
+        second.send("tap-name b_setting")
+        second.send("wait 2.2")
+        for line in gate_reader.answer(second.dump()):
+            second.send(line)
+        second.send("wait 2.2")
+        second.send("tap-name b_rekam")
+        second.send("wait 0.5")
+        second.send("tap-name b_impor")
+        second.send("wait 0.5")
+        d = second.dump()
+        check("sudah diambil" in (label_text(d, "status") or ""), "the pack is taken in: %r" % label_text(d, "status"))
+        check((label_text(d, "progress") or "").startswith("2 dari 196"), "progress %r" % label_text(d, "progress"))
+        second.send("key back")
+        second.send("wait 2.5")
+        second.send("tap-name b_back")
+        second.send("wait 0.5")
+        second.send("tap-name b_study")
+        second.send("wait 1.2")
+        second.send("tap-image stage/belajar1.png")
+        second.send("wait 4")
+        second.send("tap-image belajar/b_right.png")
+        second.send("wait 2")
+        second.send("quit")
+        second.p.stdin.close()
+        second.p.wait(timeout=120)
+        letters = [p for p in plays(second.trace) if p.startswith("sound/hijaiyah/")]
+        check(letters[-2:] == ["sound/hijaiyah/1.ogg", "sound/hijaiyah/2.ogg"], "the other device's cards: %s" % letters)
+        for key in ("hijaiyah/1", "hijaiyah/2"):
+            a, b = (os.path.join(d_, "voices", "sound", key + ".ogg") for d_ in (os.path.join(tmp, "data"),
+                                                                                  os.path.join(other, "data")))
+            if os.path.isfile(a) and os.path.isfile(b):
+                with open(a, "rb") as x, open(b, "rb") as y:
+                    check(x.read() == y.read(), key + ": the same take on both devices")
+            else:
+                check(False, key + ": a take on both devices")
         print("\n".join(failures) if failures else "recorded voices tour: all good")
     return 1 if failures else 0
 

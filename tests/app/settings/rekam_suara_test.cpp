@@ -1,0 +1,104 @@
+// The recording screen from outside: reached from the settings, without a
+// microphone it says so and offers the pack only; with the virtual one a take
+// said into it is heard back, and leaving mid-take lets the microphone go and
+// leaves no sound of the screen playing.
+#include <string>
+
+#include "app/games/game_test_support.h"
+#include "engine/button.h"
+#include "engine/label.h"
+#include "headless/virtual_capture.h"
+#include "settings/RekamSuara.h"
+#include "settings/Setting.h"
+#include "shell/RecordedVoices.h"
+#include "support/harness.h"
+
+namespace {
+
+using gametest::GameTest;
+
+class RekamSuaraTest : public GameTest {
+protected:
+    void TearDown() override {
+        h.reset();
+        RecordedVoices::resetForTesting();
+    }
+    void withMicrophone() {
+        h.reset();
+        RecordedVoices::resetForTesting();
+        test::HarnessConfig config;
+        config.backends = [](engine::EngineConfig& c) { c.capture = std::make_unique<engine::VirtualCaptureBackend>(); };
+        h = std::make_unique<test::Harness>(config);
+    }
+    std::string status() const {
+        auto* label = dynamic_cast<engine::Label*>(h->findName("status"));
+        return label ? label->getString() : "";
+    }
+};
+
+}  // namespace
+
+TEST_F(RekamSuaraTest, TheSettingsLeadHereAndBack) {
+    h->run(Setting::createScene());
+    h->advance(2.5);
+    ASSERT_TRUE(h->tapName("b_rekam"));
+    h->frames(1);
+    EXPECT_EQ(h->rootClass(), "RekamSuara");
+    h->key(engine::KeyCode::Back);
+    h->frames(1);
+    EXPECT_EQ(h->rootClass(), "Setting");
+}
+
+TEST_F(RekamSuaraTest, WithoutAMicrophoneItSaysSoAndOffersThePackOnly) {
+    h->run(RekamSuara::createScene());
+    h->frames(1);
+    auto* screen = root<RekamSuara>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->stage(), RekamSuara::Stage::NoMicrophone);
+    EXPECT_NE(status().find("Mikrofon tidak tersedia"), std::string::npos) << status();
+    EXPECT_EQ(h->findName("b_rekam"), nullptr);
+    EXPECT_EQ(h->findName("b_lewati"), nullptr);
+    EXPECT_NE(h->findName("b_impor"), nullptr);
+    // A pack that is not there: said on screen, nothing changes.
+    ASSERT_TRUE(h->tapName("b_impor"));
+    EXPECT_NE(status().find("tidak bisa diambil"), std::string::npos) << status();
+    EXPECT_EQ(RecordedVoices::get().count(), 0);
+}
+
+TEST_F(RekamSuaraTest, LeavingMidTakeLetsTheMicrophoneGoAndNothingOfTheScreenPlaysOn) {
+    withMicrophone();
+    h->run(RekamSuara::createScene());
+    h->frames(1);
+    ASSERT_TRUE(h->tapName("b_rekam"));
+    h->advance(0.5);
+    EXPECT_EQ(root<RekamSuara>()->stage(), RekamSuara::Stage::Listening);
+    EXPECT_TRUE(h->engine().capture().capturing());
+    h->key(engine::KeyCode::Back);
+    h->frames(2);
+    EXPECT_EQ(h->rootClass(), "Setting");
+    EXPECT_FALSE(h->engine().capture().capturing());
+    h->clearEvents();
+    h->advance(6.0);
+    for (const auto& e : h->events("log")) EXPECT_EQ(e.str("text").rfind("rekam:", 0), std::string::npos) << e.str("text");
+}
+
+TEST_F(RekamSuaraTest, BackgroundMidTakeAndDoubleTapsLeaveOneTake) {
+    withMicrophone();
+    h->run(RekamSuara::createScene());
+    h->frames(1);
+    ASSERT_TRUE(h->tapName("b_rekam"));
+    h->background();
+    h->advance(1.0);
+    h->foreground();
+    h->advance(5.0);  // room only: no voice is heard, the take is refused
+    auto* screen = root<RekamSuara>();
+    EXPECT_EQ(screen->stage(), RekamSuara::Stage::Refused);
+    EXPECT_NE(status().find("tidak terdengar"), std::string::npos) << status();
+    int takes = 0;
+    for (const auto& e : h->events("log")) takes += e.str("text").rfind("rekam: hijaiyah/1 ", 0) == 0;
+    EXPECT_EQ(takes, 1);
+    // Skip twice quickly: two items on, each tap its own step.
+    ASSERT_TRUE(h->tapName("b_lewati"));
+    ASSERT_TRUE(h->tapName("b_lewati"));
+    EXPECT_EQ(screen->itemIndex(), 2);
+}
