@@ -102,11 +102,11 @@ bool RekamSuara::init() {
 
     // The card, as the child sees it, and what to say.
     auto card = Node::create();
-    card->setPosition(d_.x + 390.f, d_.y + 380.f);
+    card->setPosition(d_.x + 390.f, d_.y + 345.f);
     card_ = card.get();
     addChild(card);
     auto which = makeText("", 24, kInk);
-    which->setPosition(d_.x + 390.f, d_.y + 490.f);
+    which->setPosition(d_.x + 390.f, d_.y + 500.f);
     which->setName("item");
     which_ = which.get();
     addChild(which);
@@ -140,10 +140,13 @@ bool RekamSuara::init() {
                        on ? "Suara rekaman nyala" : "Suara rekaman mati", {vs_.width - 110.f, vs_.height - 75.f},
                        &RekamSuara::suaraClicked);
 
-    impor_ = addButton("rekam/b_impor.png", "b_impor", "Ambil paket", {b.width + 70.f, vs_.height - 60.f},
+    impor_ = addButton("rekam/b_impor.png", "b_impor", "Ambil paket", {b.width + 75.f, vs_.height - 60.f},
                        &RekamSuara::imporClicked);
-    ekspor_ = addButton("rekam/b_ekspor.png", "b_ekspor", "Bagikan paket", {b.width + 200.f, vs_.height - 60.f},
+    ekspor_ = addButton("rekam/b_ekspor.png", "b_ekspor", "Bagikan paket", {b.width + 245.f, vs_.height - 60.f},
                         &RekamSuara::eksporClicked);
+
+    addButton("rekam/b_hapus.png", "b_hapus", "Hapus semua", {vs_.width - 285.f, vs_.height - 60.f},
+              &RekamSuara::hapusClicked);
 
     auto& mic = Engine::get().capture();
     engine::log("rekam: microphone %s%s", mic.name(), mic.available() ? "" : " (none)");
@@ -239,6 +242,7 @@ void RekamSuara::setStage(Stage stage) {
 }
 
 void RekamSuara::rekamClicked() {
+    confirmRemove_ = false;
     if (stage_ != Stage::Ready && stage_ != Stage::Refused) return;
     MyAudioManager::getInstance()->stopAllSfx();
     auto& mic = Engine::get().capture();
@@ -308,6 +312,7 @@ void RekamSuara::ulangClicked() {
 }
 
 void RekamSuara::lewatiClicked() {
+    confirmRemove_ = false;
     if (stage_ == Stage::Listening || stage_ == Stage::NoMicrophone) return;
     settings::playTouch();
     RecordedVoices::get().dropReview();
@@ -358,6 +363,30 @@ void RekamSuara::eksporClicked() {
     status_->setTextColor(ok ? kInk : kCoral);
     status_->setString(ok ? std::string("Paket suara disimpan: ") + voicepack::kPackName + " di folder data aplikasi."
                           : std::string("Paket suara tidak bisa disimpan."));
+}
+
+void RekamSuara::hapusClicked() {
+    if (stage_ == Stage::Listening) return;
+    settings::playTouch();
+    auto& voices = RecordedVoices::get();
+    if (voices.countWithPending() == 0) {
+        status_->setTextColor(kInk);
+        status_->setString("Belum ada suara rekaman.");
+        return;
+    }
+    if (!confirmRemove_) {
+        confirmRemove_ = true;
+        status_->setTextColor(kCoral);
+        status_->setString("Hapus semua suara rekaman? Ketuk sekali lagi untuk menghapus.");
+        return;
+    }
+    confirmRemove_ = false;
+    const bool ok = voices.removeAll();
+    engine::log("rekam: every recorded voice removed%s", ok ? "" : " (some files stayed)");
+    showItem(0);
+    setStage(stage_ == Stage::NoMicrophone ? Stage::NoMicrophone : Stage::Ready);
+    status_->setTextColor(kInk);
+    status_->setString("Semua suara rekaman sudah dihapus.");
 }
 
 void RekamSuara::backClicked() {

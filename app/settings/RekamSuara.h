@@ -38,6 +38,8 @@ public:
     void suaraClicked();
     void imporClicked();
     void eksporClicked();
+    // Removes every recorded take; the first tap only asks to be sure.
+    void hapusClicked();
     void backClicked();
 
     enum class Stage { Ready, Listening, Review, Refused, NoMicrophone };
@@ -74,4 +76,5 @@ private:
     engine::Button* suara_ = nullptr;
     engine::Button* impor_ = nullptr;
     engine::Button* ekspor_ = nullptr;
+    bool confirmRemove_ = false;
 };

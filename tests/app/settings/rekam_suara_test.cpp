@@ -2,7 +2,9 @@
 // microphone it says so and offers the pack only; with the virtual one a take
 // said into it is heard back, and leaving mid-take lets the microphone go and
 // leaves no sound of the screen playing.
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/games/game_test_support.h"
 #include "engine/button.h"
@@ -101,4 +103,24 @@ TEST_F(RekamSuaraTest, BackgroundMidTakeAndDoubleTapsLeaveOneTake) {
     ASSERT_TRUE(h->tapName("b_lewati"));
     ASSERT_TRUE(h->tapName("b_lewati"));
     EXPECT_EQ(screen->itemIndex(), 2);
+}
+
+TEST_F(RekamSuaraTest, RemovingEveryTakeAsksOnceMore) {
+    {
+        auto& voices = RecordedVoices::get();
+        std::vector<float> x(static_cast<size_t>(0.3 * 44100), 0.f);
+        for (int i = 0; i < 20000; ++i) x.push_back(static_cast<float>(0.3 * std::sin(i * 0.03) * std::sin(i * 3.14159 / 20000)));
+        x.resize(x.size() + 20000, 0.f);
+        for (size_t i = 0; i < x.size(); ++i) x[i] += static_cast<float>(0.0001 * std::sin(i * 1.3));
+        ASSERT_TRUE(voices.keep("Fathah/4", voicetake::makeGood(x, 44100)));
+        voices.flush();
+    }
+    h->run(RekamSuara::createScene());
+    h->frames(1);
+    ASSERT_TRUE(h->tapName("b_hapus"));
+    EXPECT_NE(status().find("Ketuk sekali lagi"), std::string::npos) << status();
+    EXPECT_TRUE(RecordedVoices::get().has("Fathah/4")) << "the first tap only asks";
+    ASSERT_TRUE(h->tapName("b_hapus"));
+    EXPECT_FALSE(RecordedVoices::get().has("Fathah/4"));
+    EXPECT_NE(status().find("sudah dihapus"), std::string::npos) << status();
 }
