@@ -111,14 +111,15 @@ std::string unzip(const std::string& b, std::map<std::string, std::string>& out)
         if (at + 46 > end || get32(b, at) != 0x02014b50) return "its directory is damaged";
         const uint32_t method = get16(b, at + 10), crc = get32(b, at + 16), packed = get32(b, at + 20);
         const uint32_t size = get32(b, at + 24), nameLen = get16(b, at + 28), extra = get16(b, at + 30),
-                       comment = get16(b, at + 32), local = get32(b, at + 42);
+                       comment = get16(b, at + 32);
+        const size_t local = get32(b, at + 42);  // in size_t: an offset near 4 GiB must not wrap past the checks
         if (at + 46 + nameLen > end) return "its directory is damaged";
         const std::string name = b.substr(at + 46, nameLen);
         at += 46 + nameLen + extra + comment;
         if (method != 0 || packed != size) return "entry " + name + " is compressed (only stored entries are read)";
         if (size > kMaxTakeBytes && name != kManifest) return "entry " + name + " is too large";
         if (local + 30 > b.size() || get32(b, local) != 0x04034b50) return "entry " + name + " is damaged";
-        const size_t data = local + 30 + get16(b, local + 26) + get16(b, local + 28);
+        const size_t data = local + 30 + static_cast<size_t>(get16(b, local + 26)) + get16(b, local + 28);
         if (data > b.size() || size > b.size() - data) return "entry " + name + " is cut short";
         std::string bytes = b.substr(data, size);
         if (crc32(bytes) != crc) return "entry " + name + " is damaged (checksum)";
