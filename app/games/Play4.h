@@ -63,6 +63,7 @@ private:
     void tagSlots();
     void playQuestionVoice();
     void showScore();
+    void flyCheckMark(engine::Vec2 drop);
     void leaveForMenu();
 
     float timeLeft_ = kGameSeconds;

@@ -5,7 +5,9 @@
 // renderer in memory, the virtual audio, frames of exactly one interval as
 // fast as the machine goes, drawing only for screenshots; a script drives them.
 // Limitations: one window; pages in web views only on X11 with the helper;
-// a named backend that cannot start stops the run, nothing is swapped in.
+// a backend named on the command line that cannot start stops the run,
+// nothing is swapped in; without a sound device the default audio falls
+// back to the virtual one (Engine::soundUnavailable).
 // Dependencies: SDL2, SDL2_image, the SDL, desktop and headless backends.
 #pragma once
 
@@ -21,7 +23,9 @@
 namespace engine {
 
 struct DesktopOptions {
-    std::string appName = "lenteramengaji";  // window title and data folder name
+    std::string appName = "lenteramengaji";  // data folder name, and the window's class (WM_CLASS, app id)
+    std::string title;                       // window title; "" = appName
+    std::string icon;                        // window icon, a PNG under the resource root; "" = none
     int width = 1280, height = 768;          // device frame, pixels
     bool fullscreen = false;
     bool headless = false;

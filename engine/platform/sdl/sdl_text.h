@@ -8,6 +8,8 @@
 // Dependencies: SDL2, SDL2_ttf built with HarfBuzz, and the SDL renderer.
 #pragma once
 
+#include <SDL_ttf.h>
+
 #include <list>
 #include <map>
 #include <memory>
@@ -17,9 +19,6 @@
 #include <vector>
 
 #include "engine/renderer.h"
-
-struct SDL_Surface;
-typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 

@@ -97,6 +97,22 @@ void onDownload(WebKitWebContext*, WebKitDownload* download, gpointer) {
     webkit_download_cancel(download);
 }
 
+// WebKitGTK shows a same-folder link marked as a download as a page; the
+// page's own click on such a link is stopped and reported here instead.
+constexpr const char* kRefuseDownloadLinks =
+    "document.addEventListener('click', function (e) {"
+    "  var a = e.target && e.target.closest ? e.target.closest('a[download]') : null;"
+    "  if (!a) return;"
+    "  e.preventDefault();"
+    "  window.webkit.messageHandlers.lmweb.postMessage(a.href);"
+    "}, true);";
+
+void onDownloadLink(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+    char* href = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+    reply(std::string("refused download ") + (href ? href : ""));
+    g_free(href);
+}
+
 gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
     return TRUE;  // no menu: it would offer to open links elsewhere and to save files
 }
@@ -119,7 +135,7 @@ void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, g
 
 gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer) {
     // The page has the keyboard once it is clicked; the app's back keys still mean back.
-    if (event->keyval == GDK_KEY_Escape) {
+    if (event->keyval == GDK_KEY_Escape || event->keyval == GDK_KEY_BackSpace) {
         reply("key back");
         return TRUE;
     }
@@ -210,7 +226,14 @@ int main(int argc, char** argv) {
 
     WebKitWebContext* context = webkit_web_context_new_ephemeral();  // no cookies or storage left behind
     g_signal_connect(context, "download-started", G_CALLBACK(onDownload), &self);
-    self.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler(content, "lmweb");
+    g_signal_connect(content, "script-message-received::lmweb", G_CALLBACK(onDownloadLink), &self);
+    webkit_user_content_manager_add_script(
+        content, webkit_user_script_new(kRefuseDownloadLinks, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    self.view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(self.view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
