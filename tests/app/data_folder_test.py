@@ -4,7 +4,8 @@
                                             writes nothing, the first keeps every count; after a
                                             kill -9 of the holder the next start takes the folder
   data_folder_test.py APP RESOURCES files   a FIFO, a link and a folder in place of the settings,
-                                            the analytics log and a resource file: each refused
+                                            the analytics log, the learning database and a
+                                            resource file: each refused
                                             with one line, nothing blocks; the analytics log rotates
   data_folder_test.py APP RESOURCES notice  a data folder that takes no writes: the parent's
                                             banner, once, over the scenes that follow
@@ -126,9 +127,9 @@ def case_files(app, resources, work):
     with open(victim, "w") as f:
         f.write("keep me")
     # What the tour touches: the settings at start, the analytics log at the main menu,
-    # the game menu's voice.
+    # the learning database at the first letter card, the game menu's voice.
     places = [("settings", "data/settings.plist"), ("analytics", "data/analytics.log"),
-              ("resource", "tree/sound/judul.mp3")]
+              ("learning", "data/belajar.sqlite"), ("resource", "tree/sound/judul.mp3")]
     for what, rel in places:
         for kind in ("fifo", "link", "folder"):
             case = os.path.join(work, "%s-%s" % (what, kind))
@@ -142,8 +143,10 @@ def case_files(app, resources, work):
             start = time.monotonic()
             r = subprocess.run([app, "--headless", "--resources", tree, "--data-dir", os.path.join(case, "data"),
                                 "--script", "-"],
-                               input="wait 9\nexpect-scene MainMenu\ntap-name b_play\nwait 1\n"
-                                     "expect-scene StagePlayScene\nquit\n",
+                               input="wait 9\nexpect-scene MainMenu\ntap-name b_study\nwait 1.2\n"
+                                     "tap-image stage/belajar1.png\nwait 4\nexpect-scene Belajar1\nkey back\nwait 2\n"
+                                     "expect-scene Belajar\nkey back\nwait 2\nexpect-scene MainMenu\n"
+                                     "tap-name b_play\nwait 1\nexpect-scene StagePlayScene\nquit\n",
                                capture_output=True, text=True, timeout=90)
             took = time.monotonic() - start
             named = [l for l in r.stderr.splitlines() if target in l]
