@@ -9,6 +9,7 @@
 #include "engine/director.h"
 #include "engine/engine.h"
 #include "engine/label.h"
+#include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/transition.h"
 #include "settings/Setting.h"
@@ -162,6 +163,9 @@ void Verifikasi::drawInstruction() {
     streak_ = 0;
     text_->setString(instruction());
     hint_->setString("Angkanya berpindah setiap ditekan");
+    std::string line = instruction();
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    engine::log("gate: %s", line.c_str());
 }
 
 std::string Verifikasi::instruction() const {
@@ -180,6 +184,7 @@ void Verifikasi::showPlaces() {
         buttons_[place]->loadTextures(pic, pic, pic);
         buttons_[place]->setName("angka" + _Helper::ToString(places_[place]));
     }
+    engine::log("gate places: %d %d %d", places_[0], places_[1], places_[2]);
 }
 
 int Verifikasi::secondsLeft() const {
