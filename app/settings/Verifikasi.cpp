@@ -207,9 +207,9 @@ void Verifikasi::CheckCallBack(int digit) {
     }
 }
 
-bool Verifikasi::onTouchBegan(Touch&) {
-    // A tap anywhere while the gate waits to open is one tap too many.
-    if (state_ == State::Settling) {
+bool Verifikasi::onTouchBegan(Touch& touch) {
+    // A tap anywhere while the gate waits to open is one tap too many; back is no tap on the gate.
+    if (state_ == State::Settling && !backButton_->getWorldBoundingBox().containsPoint(touch.location)) {
         settings::playTouch();
         failTry();
     }
