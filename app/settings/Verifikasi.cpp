@@ -124,14 +124,14 @@ bool Verifikasi::init() {
     addChild(panel);
 
     for (size_t place = 0; place < 3; ++place) {
-        const Place& spec = kPlaces[place];
+        const Place& at = kPlaces[place];
         auto button = Button::create(picture(1));
-        button->setPosition(d.x + spec.position.x, d.y + spec.position.y);
-        button->setRotation(spec.rotation);
+        button->setPosition(d.x + at.position.x, d.y + at.position.y);
+        button->setRotation(at.rotation);
         button->setScale(0.f);
         button->addClickEventListener([this, place](Node*) { CheckCallBack(places_[place]); });
         button->runAction(
-            Sequence::create(DelayTime::create(spec.delay), EaseBackOut::create(ScaleTo::create(1.0f, 0.8f))));
+            Sequence::create(DelayTime::create(at.delay), EaseBackOut::create(ScaleTo::create(1.0f, 0.8f))));
         buttons_[place] = button.get();
         addChild(button);
     }
