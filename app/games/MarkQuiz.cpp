@@ -12,6 +12,7 @@
 #include "shell/AdmobHelper.h"
 #include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
+#include "shell/Learner.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
 #include "shell/StoredKeys.h"
@@ -157,6 +158,7 @@ bool MarkQuiz::init() {
                                DelayTime::create(kQuestionVoiceSeconds), CallFunc::create([this] {
                                    audio()->playSfx(syllableSound(), 1.0f, false);
                                    setAnswersEnabled(true);
+                                   Learner::asked();
                                })));
     return true;
 }
@@ -198,6 +200,11 @@ void MarkQuiz::cekJawabanCallBack(Node* sender) {
     const int tag = sender->getTag();
     audio()->stopAllSfx();
     setAnswersEnabled(false);
+    const bool tanwin = std::string(table_.statisticsName) == "Play3";
+    const auto item = [&](int mark) {
+        return tanwin ? Learner::tanwinItem(letter_, mark) : Learner::harakatItem(letter_, mark);
+    };
+    Learner::answer(table_.statisticsName, item(mark_), item(tag), tag == mark_, static_cast<int>(answers_.size()));
 
     if (tag == mark_) {
         lastAnswerRight_ = true;
@@ -237,6 +244,7 @@ void MarkQuiz::jawabanCallBack() {
     runAction(Sequence::create(DelayTime::create(kQuestionVoiceSeconds), CallFunc::create([this] {
                                    audio()->playSfx(syllableSound(), 1.0f, false);
                                    setAnswersEnabled(true);
+                                   Learner::asked();
                                })));
 }
 

@@ -11,6 +11,7 @@
 #include "games/StagePlayScene.h"
 #include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
+#include "shell/Learner.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
 #include "shell/SceneFactory.h"
@@ -145,6 +146,7 @@ void Play1::slideTilesIn() {
             tiles_[i]->runAction(Sequence::create(DelayTime::create(1.5f), slide, CallFunc::create([this] {
                                                       playCurrentQuestion();
                                                       setTilesEnabled(true);
+                                                      Learner::asked();
                                                   })));
         } else {
             tiles_[i]->runAction(Sequence::create(DelayTime::create(1.5f), slide));
@@ -172,6 +174,9 @@ void Play1::jawabCallback(Node* sender) {
 
     const float W = Director::getInstance()->getVisibleSize().width;
     Node* letter = sender->getChildren().empty() ? nullptr : sender->getChildren().front().get();
+    const std::string chosen = sender->getName().substr(std::string("jawab_").size());
+    Learner::answer("Play1", Learner::letterItem(correctLetter_), chosen, chosen == _Helper::ToString(correctLetter_),
+                    static_cast<int>(tiles_.size()));
     if (sender->getName() == tileName(correctLetter_)) {
         lastAnswerRight_ = true;
         if (letter)

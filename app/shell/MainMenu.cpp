@@ -15,6 +15,7 @@
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
 #include "shell/ScreenTable.h"
+#include "shell/SoundNotice.h"
 #include "shell/StoredKeys.h"
 #include "shell/_Helper.h"
 
@@ -88,6 +89,7 @@ bool MainMenu::init() {
 
     buildGift();
     buildExitBox();
+    SoundNotice::showIfSilent(*this);
 
     sound().preloadSfx(*this, {"sound/judul.mp3", "sound/subjudul1.mp3", "sound/subjudul2.mp3"});
     sound().playSfx("sound/judul.mp3");
@@ -230,8 +232,8 @@ void MainMenu::btnCallBack(Node* sender) {
     if (name == "b_study") {
         Director::getInstance()->replaceScene(TransitionMoveInL::create(1.0f, next()));
     } else if (name == "b_lagu") {
+        // The effects were stopped before the tap sound: stopping them again would cut it off at once.
         sound().stopBgm();
-        sound().stopAllSfx();
         Director::getInstance()->replaceScene(TransitionFadeTR::create(1.3f, next()));
     } else {
         Director::getInstance()->replaceScene(TransitionFade::create(1.0f, next()));

@@ -36,11 +36,18 @@ EngineConfig checked(EngineConfig config) {
     return config;
 }
 
+// Where no platform brings parts in later.
+class AllResourcesIn final : public ResourcePacks {
+public:
+    State request(const std::string&) override { return State::Ready; }
+};
+
 }  // namespace
 
 Engine::Engine(EngineConfig definition) : Engine(checked(std::move(definition)), 0) {}
 
-Engine::Engine(EngineConfig config, int) : random_(config.seed), today_(config.today) {
+Engine::Engine(EngineConfig config, int)
+    : random_(config.seed), today_(config.today), soundUnavailable_(config.soundUnavailable) {
     previous_ = g_current;
     g_current = this;
     trace_.setClock([this] { return director_.getTotalTime(); });
@@ -57,6 +64,7 @@ Engine::Engine(EngineConfig config, int) : random_(config.seed), today_(config.t
     exit_ = std::move(config.exit);
     host_ = std::move(config.host);
     webViews_ = std::move(config.webViews);
+    packs_ = config.packs ? std::move(config.packs) : std::make_unique<AllResourcesIn>();
 
     // Actions step first in every frame, before the nodes' own updates.
     scheduler_.scheduleUpdate([this](float dt) { actions_.update(dt); }, &actions_,
@@ -70,6 +78,7 @@ Engine::~Engine() {
     director_.shutdownScenes();
     audio_->shutdown();
     scheduler_.unscheduleUpdate(&actions_);
+    packs_.reset();
     webViews_.reset();
     host_.reset();
     exit_.reset();

@@ -36,7 +36,7 @@ def root_screen():
 
 
 def window_geometry():
-    wid = subprocess.run(["xdotool", "search", "--name", "lenteramengaji"], capture_output=True,
+    wid = subprocess.run(["xdotool", "search", "--class", "^lenteramengaji$"], capture_output=True,
                          text=True).stdout.split()[0]
     out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout
     g = dict(line.split("=") for line in out.split())

@@ -33,6 +33,9 @@ struct EngineConfig {
     std::string settingsFile;                // "" = in memory only
     uint64_t seed = 1;
     bool fixedStep = false;                  // headless: every frame exactly 1/60 s
+    // The sound device did not open and the runner went on silent: the
+    // application may tell the user so.
+    bool soundUnavailable = false;
     int today = 0;                           // calendar date as YYYYMMDD; 0 = the machine's local date
     // Backends and services, every one required: the engine refuses a
     // definition that leaves one empty. Headless runs and tests name the
@@ -44,6 +47,8 @@ struct EngineConfig {
     std::unique_ptr<AppExit> exit;
     std::unique_ptr<HostBridge> host;
     std::unique_ptr<WebViewFactory> webViews;
+    // Optional: none means every resource is in from the start.
+    std::unique_ptr<ResourcePacks> packs;
 };
 
 class Engine {
@@ -78,6 +83,7 @@ public:
     AppExit& exitHandler() { return *exit_; }
     HostBridge& host() { return *host_; }
     WebViewFactory& webViews() { return *webViews_; }
+    ResourcePacks& packs() { return *packs_; }
 
     // Opens a link through the platform, with a "link" trace event.
     bool openURL(const std::string& url);
@@ -86,6 +92,8 @@ public:
     // Asks the platform to end the application, with an "exit" trace event.
     void requestExit();
     bool exitRequested() const { return exitRequested_; }
+    // The run is silent because no sound device could be opened.
+    bool soundUnavailable() const { return soundUnavailable_; }
 
     // Reports the renderer, text and audio backends by name: a "backends"
     // trace event and a log line. The runners call it once at start, after
@@ -117,7 +125,9 @@ private:
     std::unique_ptr<AppExit> exit_;
     std::unique_ptr<HostBridge> host_;
     std::unique_ptr<WebViewFactory> webViews_;
+    std::unique_ptr<ResourcePacks> packs_;
     bool exitRequested_ = false;
+    bool soundUnavailable_ = false;
     Engine* previous_ = nullptr;
 };
 

@@ -104,7 +104,20 @@ EM_JS(void, lm_iframe_place, (int id, double x, double y, double w, double h, do
     Module.lmPlaceFrame(f);
 });
 
+// 0 in, 1 on its way, 2 failed; the page starts (or restarts) the fetch.
+EM_JS(int, lm_pack_state, (const char* name), {
+    return Module.lmPackState ? Module.lmPackState(UTF8ToString(name)) : 0;
+});
+
 namespace engine {
+
+ResourcePacks::State WebResourcePacks::request(const std::string& name) {
+    switch (lm_pack_state(name.c_str())) {
+        case 0: return State::Ready;
+        case 1: return State::Loading;
+        default: return State::Failed;
+    }
+}
 
 namespace {
 

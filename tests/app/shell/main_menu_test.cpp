@@ -256,3 +256,42 @@ TEST_F(MainMenuTest, EveryPartOfAMainButtonTriggersItAndADoubleTapCountsOnce) {
 }
 
 }  // namespace
+
+// Without a sound device the run goes on silent and the menu says so once:
+// a tap anywhere takes the notice away and still reaches what it was aimed at.
+TEST_F(MainMenuTest, WithoutASoundDeviceTheMenuShowsTheNoticeOnceAndATapStillWorks) {
+    open();
+    EXPECT_EQ(h->findName("sound_notice"), nullptr);  // sound works: no notice
+
+    h.reset();
+    MyAudioManager::resetForTesting();
+    test::HarnessConfig silent = config;
+    silent.backends = [](engine::EngineConfig& c) { c.soundUnavailable = true; };
+    h = std::make_unique<test::Harness>(silent);
+    open();
+    ASSERT_NE(h->findName("sound_notice"), nullptr);
+    EXPECT_NE(h->findText("Suara tidak tersedia"), nullptr);
+    h->advance(1.0);
+    ASSERT_TRUE(h->tapImage(kGift));
+    EXPECT_TRUE(menu->isGiftOpen());
+    h->advance(0.5);
+    EXPECT_EQ(h->findName("sound_notice"), nullptr);
+
+    // Back on the menu later in the same run: not again.
+    h->run(MainMenu::createScene());
+    h->frames(1);
+    EXPECT_EQ(h->findName("sound_notice"), nullptr);
+}
+
+TEST_F(MainMenuTest, WithoutASoundDeviceTheNoticeGoesByItselfAfterAFewSeconds) {
+    h.reset();
+    MyAudioManager::resetForTesting();
+    test::HarnessConfig silent = config;
+    silent.backends = [](engine::EngineConfig& c) { c.soundUnavailable = true; };
+    h = std::make_unique<test::Harness>(silent);
+    open();
+    h->advance(3.0);
+    ASSERT_NE(h->findName("sound_notice"), nullptr);
+    h->advance(2.0);
+    EXPECT_EQ(h->findName("sound_notice"), nullptr);
+}
