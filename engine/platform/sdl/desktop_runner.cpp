@@ -93,7 +93,8 @@ std::string desktopUsage(const std::string& program) {
            " beside the executable's bin folder)\n"
            "  --headless             no window, no sound device; frames of exactly 1/60 s\n"
            "  --renderer NAME        software or accelerated (default: accelerated; headless: software only)\n"
-           "  --audio NAME           sdl (the sound device) or virtual (timed, silent; default: sdl; headless: virtual only)\n"
+           "  --audio NAME           sdl (the sound device) or virtual (timed, silent); default: sdl, or virtual\n"
+           "                         when there is no sound device; headless: virtual only\n"
            "  --script FILE|-        commands to play (- = standard input, as lines arrive)\n"
            "  --trace FILE|-         engine events as JSON lines\n"
            "  --engine-test-scene    the engine's own test scene instead of the app\n";
