@@ -105,6 +105,7 @@ contact-sheet: build
 	$(need-python)
 	$(PYTHON) assets/tools/contact_sheet.py build/resources build/contact-sheet.png
 	$(PYTHON) tests/assets/mark_sheet.py build/resources build/mark-sheets
+	$(PYTHON) assets/tools/lmtrace.py --sheet build/trace-sheet.png
 
 # The fuzz preset builds no resource tree, and the targets are seeded from the
 # shipped files: the release tree's assets target makes it first.

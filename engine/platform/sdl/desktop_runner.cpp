@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "desktop/data_folder_lock.h"
 #include "desktop/helper_web_view.h"
 #include "desktop/xdg_link_opener.h"
 #include "engine/log.h"
@@ -24,6 +25,7 @@
 #include "engine/trace_writer.h"
 #include "headless/null_backends.h"
 #include "headless/virtual_audio.h"
+#include "sdl/notice_window.h"
 #include "sdl/sdl_audio.h"
 #include "sdl/sdl_input.h"
 #include "sdl/sdl_renderer.h"
@@ -72,10 +74,9 @@ std::string audioName(const DesktopOptions& o) {
 }
 
 std::string defaultDataDir(const std::string& appName) {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + appName;
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share/" + appName;
+    return dataFolderFrom(std::getenv("XDG_DATA_HOME"), home,
+                          home && home[0] == '/' ? std::string() : passwordDatabaseHome(), appName);
 }
 
 std::string desktopUsage(const std::string& program) {
@@ -473,9 +474,36 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
     sdl = SdlSession::start(o);
     if (!sdl) return 1;
     const std::string dataDir = o.dataDir.empty() ? defaultDataDir(o.appName) : o.dataDir;
+    if (dataDir.empty()) {
+        std::fprintf(stderr, "%s: no data folder: HOME is not set and the password database has no home "
+                     "for this user (--data-dir DIR names one)\n", o.appName.c_str());
+        SDL_Quit();
+        return 2;
+    }
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) logWarning("runner: cannot make the data folder %s: %s", dataDir.c_str(), ec.message().c_str());
+    // One writer per data folder: a second instance on it writes nothing, says so and ends.
+    const DataFolderLock folderLock(dataDir);
+    if (folderLock.state() == DataFolderLock::State::Busy) {
+        std::fprintf(stderr, "%s: already open: the data folder %s is in use by process %ld; this one ends\n",
+                     o.appName.c_str(), dataDir.c_str(), static_cast<long>(folderLock.holder()));
+        if (!o.headless && !hooks.alreadyOpenText.empty()) {
+            NoticeWindow notice;
+            notice.title = hooks.alreadyOpenTitle;
+            notice.text = hooks.alreadyOpenText;
+            if (!o.resources.empty() && !hooks.alreadyOpenFont.empty())
+                notice.fontPath = o.resources + "/" + hooks.alreadyOpenFont;
+            if (!showNoticeWindow(notice))
+                std::fprintf(stderr, "%s: no window for the notice: %s\n", o.appName.c_str(), SDL_GetError());
+        }
+        IMG_Quit();
+        SDL_Quit();
+        return kStatusAlreadyOpen;
+    }
+    if (folderLock.state() == DataFolderLock::State::Unusable)
+        logWarning("runner: the data folder cannot be locked (%s); another instance could write there too",
+                   folderLock.error().c_str());
 
     int frameW = o.width, frameH = o.height;
     std::unique_ptr<SdlRenderer> renderer = o.headless ? SdlRenderer::createOffscreen(frameW, frameH)
@@ -498,6 +526,8 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
                       ? 1
                       : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     config.fixedStep = o.headless;
+    // A headless run is the same on every day, as it is with every clock.
+    if (o.headless) config.today = kHeadlessDate;
     config.text = std::make_unique<SdlTextRasterizer>(*renderer);
     config.renderer = std::move(renderer);
     config.audio = openAudio(o, config.soundUnavailable);

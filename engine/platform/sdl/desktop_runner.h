@@ -53,7 +53,8 @@ enum class ParseOutcome { Run, Help, Version, Error };
 // the defaults). On Error, `error` is one line naming the flag.
 ParseOutcome parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& options, std::string& error);
 std::string desktopUsage(const std::string& program);
-// $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.
+// $XDG_DATA_HOME/<app>, else ~/.local/share/<app> (the password database's
+// home when HOME is unset); "" when there is no home at all.
 std::string defaultDataDir(const std::string& appName);
 
 struct DesktopHooks {
@@ -61,9 +62,15 @@ struct DesktopHooks {
     std::function<std::unique_ptr<Application>()> makeApp;
     // Adds the application's own services (host bridge, web views) to the engine definition.
     std::function<void(EngineConfig&, const DesktopOptions&)> configure;
+    // Shown in a window of its own when another instance has the data folder
+    // (the font a path in the resource tree).
+    std::string alreadyOpenTitle, alreadyOpenText, alreadyOpenFont;
 };
 
-// Runs until the end; returns the process exit status (0, or the script's 2 or 3).
+// The exit status of an instance that found its data folder in use.
+inline constexpr int kStatusAlreadyOpen = 4;
+
+// Runs until the end; returns the process exit status (0, the script's 2 or 3, or kStatusAlreadyOpen).
 int runDesktop(const DesktopOptions& options, const DesktopHooks& hooks);
 
 }  // namespace engine

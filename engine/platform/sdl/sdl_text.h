@@ -61,10 +61,12 @@ private:
     int measureLine(TTF_Font* f, const std::string& text, const std::vector<Run>& runs);
     std::vector<Line> layout(TTF_Font* f, const std::string& utf8, int wrapWidth);
     SDL_Surface* renderRun(TTF_Font* f, const std::string& text, bool rtl, Color4B color);
+    void warnTooLarge();
 
     SdlRenderer& renderer_;
     bool rtlOk_ = true;
     bool rtlChecked_ = false;
+    bool warnedTooLarge_ = false;
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
     // Each font file read once, whole: its sizes and outlines share it, and
     // FreeType reads memory instead of seeking in the file for every table

@@ -179,17 +179,20 @@ TEST_F(MainMenuTest, WhileTheExitBoxShowsTheMainButtonsAndDropdownEntriesDoNothi
     EXPECT_TRUE(h->events("scene").empty());
 }
 
-TEST_F(MainMenuTest, LaterEndsTheAppAndReviewAsksForTheRatingFirst) {
+TEST_F(MainMenuTest, LaterEndsTheAppAndReviewGoesThroughTheParentalGate) {
     open();
     h->key(engine::KeyCode::Back);
     h->advance(1.2);
     ASSERT_TRUE(h->tapImage("menu/b_review.png"));
-    const auto host = h->events("host");
-    ASSERT_EQ(host.size(), 2u);  // the screen name, then the rating
-    EXPECT_EQ(host[1].str("method"), "ShowRateReview");
-    ASSERT_EQ(h->events("exit").size(), 1u);
-    EXPECT_GE(h->events("exit")[0].t, host[1].t);
+    // The rating, and the end of the app, come only behind the gate (links_out_test).
+    EXPECT_EQ(h->events("host").size(), 1u);  // the screen name
+    EXPECT_TRUE(h->events("exit").empty());
+    h->advance(0.6);
+    EXPECT_EQ(h->rootClass(), "Verifikasi");
 
+    restart();
+    h->key(engine::KeyCode::Back);
+    h->advance(1.2);
     h->clearEvents();
     ASSERT_TRUE(h->tapImage("menu/b_nanti.png"));
     EXPECT_EQ(h->events("exit").size(), 1u);
