@@ -388,6 +388,19 @@ class MarkPositions(unittest.TestCase):
                 found = [h for h in holes(shrunk(base + variant + ".png", scale)) if len(h) >= 4]
                 self.assertTrue(found, "letter %d%s at %g: its counter is closed" % (n, variant, scale))
 
+    def test_the_grid_header_writes_the_basmala_out(self):
+        # Over the letter grid the basmala is read word by word: no stroke of
+        # its white writing runs across a large part of the plate, as the
+        # font's one-glyph ligature does.
+        path = os.path.join(ROOT, "belajar/bismillah.png")
+        with Image.open(path) as img:
+            rgba = img.convert("RGBA")
+        w, h = rgba.size
+        px = rgba.load()
+        white = {(x, y) for x in range(w) for y in range(h) if px[x, y][3] > 200 and min(px[x, y][:3]) > 235}
+        widest = max(box_of(g)[2] - box_of(g)[0] + 1 for g in components(white))
+        self.assertLessEqual(widest, 0.2 * w, "a piece of the writing is %d of %d px wide" % (widest, w))
+
     def test_doubled_marks_show_two_strokes(self):
         # At the smallest scale a scene shows them, fathatain and kasratain must
         # still be two separate strokes, or they read as fathah and kasrah.

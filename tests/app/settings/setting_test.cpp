@@ -187,7 +187,9 @@ TEST_F(SettingTest, EachRoundButtonSaysWhatItDoesUnderItWithoutTouchingItsNeighb
         const engine::Rect b = button->getWorldBoundingBox(), l = label->getWorldBoundingBox();
         EXPECT_LE(l.maxY(), b.origin.y + 4.f);
         EXPECT_NEAR(l.origin.x + l.size.width * 0.5f, b.origin.x + b.size.width * 0.5f, 1.f);
-        if (!boxes.empty()) EXPECT_LT(boxes.back().maxX(), l.origin.x) << "touches the label before it";
+        if (!boxes.empty()) {
+            EXPECT_LT(boxes.back().maxX(), l.origin.x) << "touches the label before it";
+        }
         boxes.push_back(l);
     }
 }

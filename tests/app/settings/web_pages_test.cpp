@@ -212,8 +212,11 @@ TEST_F(WebPagesTest, APanelSaysThePageIsComingOrCannotBeOpenedNeverItsAddress) {
     EXPECT_EQ(panel(), WebPage::Panel::Failed);
     EXPECT_EQ(status(), "Halaman tidak bisa dibuka");
     EXPECT_NE(h->findName("b_coba"), nullptr);
-    for (auto* n : h->nodesOnScreen())
-        if (auto* l = dynamic_cast<engine::Label*>(n)) EXPECT_EQ(l->getString().find("toko"), std::string::npos);
+    for (auto* n : h->nodesOnScreen()) {
+        if (auto* l = dynamic_cast<engine::Label*>(n)) {
+            EXPECT_EQ(l->getString().find("toko"), std::string::npos);
+        }
+    }
 
     // A browser that is slow to show it: the loading panel, then the failure, and a retry.
     withBrowser();
