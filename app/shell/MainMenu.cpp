@@ -12,6 +12,7 @@
 #include "engine/transition.h"
 #include "shell/AdmobHelper.h"
 #include "shell/MyAudioManager.h"
+#include "shell/ProfileChooser.h"
 #include "shell/SceneFactory.h"
 #include "shell/ScreenTable.h"
 #include "shell/StoredKeys.h"
@@ -85,6 +86,10 @@ bool MainMenu::init() {
     addChild(menu);
 
     buildGift();
+    auto profiles = ProfileChooser::create();
+    profiles->mayOpen = [this] { return !exitBoxShown_; };
+    profiles_ = profiles.get();
+    addChild(profiles);
     buildExitBox();
 
     sound().preloadSfx(*this, {"sound/judul.mp3", "sound/subjudul1.mp3", "sound/subjudul2.mp3"});
@@ -311,7 +316,9 @@ void MainMenu::hideExitBox(bool clearFlagAtEnd) {
 
 void MainMenu::onKeyReleased(KeyCode code) {
     if (code != KeyCode::Back) return;
-    if (exitBoxShown_) {
+    if (profiles_ && profiles_->isOpen()) {
+        profiles_->close();
+    } else if (exitBoxShown_) {
         exitBoxShown_ = false;
         sound().playSfx(kTouch);
         hideExitBox(false);
