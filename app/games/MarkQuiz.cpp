@@ -168,9 +168,10 @@ void MarkQuiz::onKeyReleased(KeyCode code) {
 void MarkQuiz::acakSoal() {
     const bool tanwin = std::string(table_.statisticsName) == "Play3";
     if (!latihan_ && Practice::chosen) {
+        // A letter with its three marks together, so that the marks are told apart from the start.
         std::vector<std::string> items;
-        for (int k = 0; k < 3; ++k)
-            for (int l = 1; l <= tables::kLetterCount; ++l)
+        for (int l = 1; l <= tables::kLetterCount; ++l)
+            for (int k = 0; k < 3; ++k)
                 items.push_back(tanwin ? Learner::tanwinItem(l, k) : Learner::harakatItem(l, k));
         latihan_ = latihanFor(std::move(items));
     }
