@@ -5,6 +5,8 @@
 
 #include "game_test_support.h"
 #include "games/Play1.h"
+#include "games/Play5.h"
+#include "games/Play6.h"
 #include "games/selectLevel.h"
 #include "shell/Learner.h"
 #include "shell/Practice.h"
@@ -98,6 +100,30 @@ TEST_F(LatihanTest, GuessTheReadingAsksTheChildsWeakLettersWithWhatTheyAreTakenF
     EXPECT_EQ(with26, of27) << "27 is always asked beside the letter it is taken for";
     const auto rows = Learner::store().answers(Learner::current().id);
     EXPECT_EQ(rows.size(), 250u + 6u + 20u);
+}
+
+// A child who has never played: the fish pond names, and the wheel deals,
+// the first letters of the teaching order.
+TEST_F(LatihanTest, ANewChildsFishPondAndWheelStartWithTheFirstLetters) {
+    Practice::chosen = true;
+    _Helper::random_min = 1;
+    _Helper::random_max = 28;
+    h->run(Play6::createScene());
+    h->advance(3.0);
+    auto* wheel = root<Play6>();
+    ASSERT_NE(wheel, nullptr);
+    ASSERT_EQ(wheel->cards().size(), 4u);
+    for (const auto& card : wheel->cards()) EXPECT_LE(card->GetTag(), 3);
+
+    restart();
+    Practice::chosen = true;
+    h->run(Play5::createScene());
+    h->advance(10.0);
+    std::string named;
+    for (const auto& e : h->events("audio-play"))
+        if (e.str("path").rfind("sound/hijaiyah/", 0) == 0) named = e.str("path");
+    ASSERT_FALSE(named.empty());
+    EXPECT_LE(std::stoi(named.substr(15)), 3) << named;
 }
 
 }  // namespace
