@@ -17,7 +17,9 @@ bool Practice::recent(const std::string& item) const {
 }
 
 double Practice::reviewAfter(int streak) {
-    // Half a day once learnt, then twice as long with every further right answer.
+    // Half a day after five right answers in a row, twice as long with every
+    // further one: four days once an item has been learnt (eight in a row).
+    // Shorter first gaps did worse in the learner simulator.
     return 43200.0 * std::exp2(std::min(12, std::max(0, streak - 5)));
 }
 
