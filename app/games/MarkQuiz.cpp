@@ -16,6 +16,7 @@
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
 #include "shell/StoredKeys.h"
+#include "shell/UsageLog.h"
 #include "shell/_Helper.h"
 
 using namespace engine;
@@ -146,6 +147,7 @@ bool MarkQuiz::init() {
     addChild(menu);
 
     gameCount_ = counterPlusOne(table_.countKey);
+    usage::countPlay(table_.statisticsName);
     scheduleUpdate();
 
     audio()->playSfx(table_.tutorialVoice, 1.0f, false);
@@ -276,6 +278,7 @@ void MarkQuiz::endGame() {
     ended_ = true;
     unscheduleUpdate();
     storeGameStatistics(table_.statisticsName, score_, gameCount_);
+    usage::recordScore(table_.statisticsName, score_);
     stars_ = starsForScore(score_);
     Director::getInstance()->replaceScene(Result::createScene(score_, stars_));
 }

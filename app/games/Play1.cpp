@@ -16,6 +16,7 @@
 #include "shell/SceneLeave.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
+#include "shell/UsageLog.h"
 #include "shell/_Helper.h"
 
 using namespace engine;
@@ -105,6 +106,7 @@ bool Play1::init() {
 
     // With the game menu's own count, a visit from the menu counts twice and a replay once.
     incrementCounter(keys::bermain(1));
+    usage::countPlay("Play1");
     return true;
 }
 
@@ -249,6 +251,7 @@ void Play1::jawabanCallBack() {
 
     setTilesEnabled(false);
     rightCount_ *= 10;  // the score
+    usage::recordScore("Play1", rightCount_);
     Director::getInstance()->replaceScene(
         TransitionFade::create(1.0f, Result::createScene(rightCount_, starsForScore(rightCount_))));
 }

@@ -9,12 +9,11 @@ second child is then chosen on the main menu's avatar and starts empty.
 usage: progress_test.py APP RESOURCES [--shots DIR] [--window-size WxH]
 """
 import csv
-import json
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gate_reader  # noqa: E402
 import play_games  # noqa: E402
 from play_games import App, nodes, scene_class, wait_for_scene  # noqa: E402
 
@@ -43,13 +42,8 @@ def pass_gate(app):
     tree = app.look()
     if scene_class(tree) != "Verifikasi":
         fail("the settings button did not open the gate")
-    found = [n["picture"] for n in nodes(tree)]
-    digit = [m.group(1) for p in found for m in [re.fullmatch(r"menu/verifikasi/([123])\.png", p)] if m]
-    count = [m.group(1) for p in found for m in [re.fullmatch(r"menu/verifikasi/n([345])\.png", p)] if m]
-    for _ in range(int(count[0])):
-        app.send("tap-name angka" + digit[0])
-    app.send("wait 2")
-    wait_for_scene(app, "Setting", 2)
+    app.send(*gate_reader.answer(tree))
+    wait_for_scene(app, "Setting", 3)
     app.send("wait 2.2")
 
 
