@@ -25,6 +25,8 @@ public:
     void facebookCallBack();
     void goToCredit();
     void laporanCallBack();
+    // The children of this device and their progress.
+    void profilCallBack();
     // The teacher's own voices (RekamSuara).
     void rekamCallBack();
     void nextCallback();
