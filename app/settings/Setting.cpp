@@ -35,7 +35,6 @@ constexpr float kMusicCoolDown = 1.5f;
 const std::map<std::string, const char*> kButtonLabels = {
     {"b_music", "Musik"},        {"b_rate", "Beri nilai"},  {"b_add", "Aplikasi lain"},
     {"b_mail", "Kirim surel"},   {"b_fb", "Ikuti kami"},    {"b_credit", "Pembuat"},
-    {"b_rekam", "Rekam suara"},
 };
 constexpr Color4B kLabelInk{59, 47, 85, 255};
 
