@@ -3,6 +3,7 @@
 #include "engine/director.h"
 #include "engine/engine.h"
 #include "shell/AppConfig.h"
+#include "shell/DecodeAheadPlan.h"
 #include "shell/HelloWorld.h"
 #include "shell/MyHelper.h"
 
@@ -42,6 +43,7 @@ bool GameApp::applicationDidFinishLaunching() {
     MyHelper::SetDesignResolutionSize(kDesignSize);
 
     eng.spriteFrames().addSpriteFramesWithFile("lagu/subtitle.plist");
+    eng.textures().setDecodeAheadPlan(decodeAheadPlan());
     director->runWithScene(HelloWorld::createScene());
     return true;
 }

@@ -146,6 +146,8 @@ void Director::setNextScene() {
     eng.trace().emit("scene", {{"name", sceneClassName(shown)},
                                {"transition", std::string(transition ? transition->transitionName() : "none")},
                                {"duration", duration}});
+    // While it runs, what its buttons open is decoded.
+    eng.textures().sceneEntered(sceneClassName(shown));
 }
 
 void Director::shutdownScenes() {
@@ -186,6 +188,7 @@ void Director::mainLoop(double dt, bool render) {
     total_ += dt;
     dt_ = static_cast<float>(dt);
 
+    eng.textures().frameStep();
     eng.audio().update(dt);
     eng.scheduler().update(dt_);
     if (next_ || finishedIn_) {

@@ -50,6 +50,7 @@ Engine::Engine(EngineConfig config, int) : random_(config.seed) {
     renderer_ = std::move(config.renderer);
     text_ = std::move(config.text);
     textures_ = std::make_unique<TextureCache>(*renderer_, files_);
+    textures_->setDecodeAhead(config.decodeAhead);
     frames_ = std::make_unique<SpriteFrameCache>(*textures_, files_);
     audio_ = std::make_unique<AudioEngine>(std::move(config.audio), files_, trace_);
     links_ = std::move(config.links);

@@ -30,6 +30,9 @@ struct EngineConfig {
     std::string settingsFile;                // "" = in memory only
     uint64_t seed = 1;
     bool fixedStep = false;                  // headless: every frame exactly 1/60 s
+    // Pictures of the next scenes decoded ahead (texture_cache.h): on a
+    // worker where there are threads; the web runner takes slices.
+    DecodeAhead decodeAhead = DecodeAhead::Thread;
     // Backends and services, every one required: the engine refuses a
     // definition that leaves one empty. Headless runs and tests name the
     // headless ones (engine/platform/headless).

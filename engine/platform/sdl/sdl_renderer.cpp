@@ -127,19 +127,66 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     return renderer;
 }
 
-TexturePtr SdlRenderer::createTexture(SDL_Surface* decoded, std::string path) {
-    // A palette picture is converted once to the textures' own format, and
-    // that copy serves both the texture and the opacity check: SDL's texture
-    // path converts palettes slowly, and the check would convert again.
-    // Other formats go to SDL as they are (one conversion there).
-    SDL_Surface* surface = decoded;
-    if (decoded->format->palette) {
-        if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0)) surface = argb;
-    }
+namespace {
+
+// Pixels ready for SDL_CreateTextureFromSurface, with their opacity known.
+struct SdlDecoded final : DecodedPicture {
+    SdlDecoded(SDL_Surface* s, bool o) : surface(s), opaque(o) {}
+    ~SdlDecoded() override { SDL_FreeSurface(surface); }
+    SdlDecoded(const SdlDecoded&) = delete;
+    SdlDecoded& operator=(const SdlDecoded&) = delete;
+    SDL_Surface* surface;
+    bool opaque;
+};
+
+// A palette picture is converted once to the textures' own format, and that
+// copy serves both the texture and the opacity check: SDL's texture path
+// converts palettes slowly, and the check would convert again. Other formats
+// go to SDL as they are (one conversion there). The result is `decoded`
+// itself or a new surface.
+SDL_Surface* inTextureFormat(SDL_Surface* decoded) {
+    if (!decoded->format->palette) return decoded;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    return argb ? argb : decoded;
+}
+
+// Takes `decoded`.
+std::unique_ptr<SdlDecoded> prepared(SDL_Surface* decoded) {
+    SDL_Surface* surface = inTextureFormat(decoded);
     const bool opaque = fullyOpaque(decoded, surface);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(handle(), surface);
-    const int w = surface->w, h = surface->h;
+    if (surface != decoded) SDL_FreeSurface(decoded);
+    return std::make_unique<SdlDecoded>(surface, opaque);
+}
+
+// Only the PNG decoder: every picture we ship is one, and its size has been
+// checked from the header before we get here.
+SDL_Surface* decodePng(const std::string& fullPath) {
+    SDL_RWops* file = SDL_RWFromFile(fullPath.c_str(), "rb");
+    return file ? IMG_LoadTyped_RW(file, 1, "PNG") : nullptr;
+}
+
+}  // namespace
+
+TexturePtr SdlRenderer::createTexture(SDL_Surface* decoded, std::string path) {
+    SDL_Surface* surface = inTextureFormat(decoded);
+    TexturePtr t = makeTexture(surface, fullyOpaque(decoded, surface), path);
     if (surface != decoded) SDL_FreeSurface(surface);
+    return t;
+}
+
+std::unique_ptr<DecodedPicture> SdlRenderer::decodePicture(const std::string& fullPath) {
+    SDL_Surface* s = decodePng(fullPath);
+    if (!s) return nullptr;
+    return prepared(s);
+}
+
+TexturePtr SdlRenderer::textureFromDecoded(std::unique_ptr<DecodedPicture> picture, const std::string& path) {
+    auto* decoded = dynamic_cast<SdlDecoded*>(picture.get());
+    return decoded ? makeTexture(decoded->surface, decoded->opaque, path) : nullptr;
+}
+
+TexturePtr SdlRenderer::makeTexture(SDL_Surface* surface, bool opaque, const std::string& path) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(handle(), surface);
     if (!t) {
         logWarning("renderer: cannot make a texture of %s: %s", path.empty() ? "a picture" : path.c_str(),
                    SDL_GetError());
@@ -148,23 +195,18 @@ TexturePtr SdlRenderer::createTexture(SDL_Surface* decoded, std::string path) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     // Nearest keeps the software renderer fast and its pixels exact.
     SDL_SetTextureScaleMode(t, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    auto tex = std::make_shared<SdlTexture>(context_, t, w, h, std::move(path));
+    auto tex = std::make_shared<SdlTexture>(context_, t, surface->w, surface->h, path);
     tex->setOpaque(opaque);
     return tex;
 }
 
 TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
-    // Only the PNG decoder: every picture we ship is one, and its size has been
-    // checked from the header before we get here.
-    SDL_RWops* file = SDL_RWFromFile(fullPath.c_str(), "rb");
-    SDL_Surface* s = file ? IMG_LoadTyped_RW(file, 1, "PNG") : nullptr;
+    SDL_Surface* s = decodePng(fullPath);
     if (!s) {
         logWarning("renderer: cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
         return nullptr;
     }
-    TexturePtr t = createTexture(s, fullPath);
-    SDL_FreeSurface(s);
-    return t;
+    return textureFromDecoded(prepared(s), fullPath);
 }
 
 TexturePtr SdlRenderer::createRenderTarget(int width, int height) {

@@ -62,6 +62,8 @@ public:
     // "software" or "accelerated", as SDL made it.
     const char* name() const override { return software_ ? "software" : "accelerated"; }
     TexturePtr loadTexture(const std::string& fullPath) override;
+    std::unique_ptr<DecodedPicture> decodePicture(const std::string& fullPath) override;
+    TexturePtr textureFromDecoded(std::unique_ptr<DecodedPicture> picture, const std::string& fullPath) override;
     // Cleared to transparent black each time it is made the target.
     TexturePtr createRenderTarget(int width, int height) override;
     Size frameSize() const override;
@@ -76,6 +78,7 @@ public:
     bool drawsPixels() const override { return true; }
 
     // Turns a decoded picture into a texture (the surface stays the caller's).
+    // Safe on the main thread only, as every call but decodePicture.
     TexturePtr createTexture(SDL_Surface* surface, std::string path);
     // Fixes the frame size; a window of another size shows it scaled to fit.
     void setLogicalSize(int width, int height);
@@ -89,6 +92,7 @@ public:
     const Counters& counters() const { return counters_; }
 
 private:
+    TexturePtr makeTexture(SDL_Surface* surface, bool opaque, const std::string& path);
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     void applyBlend(SDL_Texture* t, BlendMode blend);
 
