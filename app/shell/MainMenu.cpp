@@ -220,10 +220,9 @@ void MainMenu::btnCallBack(Node* sender) {
     if (exitBoxShown_ || !_Helper::ISSEKALI) return;
     const std::string& name = sender->getName();
     const char* screen = name == "b_study" ? "Belajar" : name == "b_lagu" ? "Zarirur" : "StagePlayScene";
-    const ScreenFactory next = openableScreen(screen);
+    const ScreenFactory next = screenFactory(screen);
     sound().stopAllSfx();
     sound().playSfx(kTouch);
-    if (!next) return;  // the gate and the music stay as they were
     _Helper::ISSEKALI = false;
     if (name == "b_study") {
         Director::getInstance()->replaceScene(TransitionMoveInL::create(1.0f, next()));
@@ -239,8 +238,7 @@ void MainMenu::btnCallBack(Node* sender) {
 void MainMenu::GoToSetting() {
     sound().stopAllSfx();
     sound().playSfx(kTouch);
-    if (const ScreenFactory gate = openableScreen("Verifikasi"))
-        Director::getInstance()->replaceScene(TransitionFade::create(0.5f, gate()));
+    Director::getInstance()->replaceScene(TransitionFade::create(0.5f, screenFactory("Verifikasi")()));
 }
 
 void MainMenu::youtubeCallback() { AdmobHelper::openYoutube(); }
@@ -275,13 +273,13 @@ void MainMenu::giftCallback() {
 void MainMenu::storeCallbac() {
     if (exitBoxShown_) return;
     sound().playSfx(kTouch);
-    if (const ScreenFactory page = openableScreen("Marketplace")) Director::getInstance()->replaceScene(page());
+    Director::getInstance()->replaceScene(screenFactory("Marketplace")());
 }
 
 void MainMenu::moregameCallback() {
     if (exitBoxShown_) return;
     sound().playSfx(kTouch);
-    if (const ScreenFactory page = openableScreen("MoreGames")) Director::getInstance()->replaceScene(page());
+    Director::getInstance()->replaceScene(screenFactory("MoreGames")());
 }
 
 void MainMenu::showExitBox() {

@@ -72,7 +72,6 @@ public:
     EventDispatcher& events() { return events_; }
     Director& director() { return director_; }
     LinkOpener& links() { return *links_; }
-    AppExit& exitHandler() { return *exit_; }
     HostBridge& host() { return *host_; }
     WebViewFactory& webViews() { return *webViews_; }
 
