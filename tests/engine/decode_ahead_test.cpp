@@ -69,17 +69,19 @@ public:
     std::thread::id mainThread = std::this_thread::get_id();
 };
 
-test::HarnessConfig configWith(DecodeAhead mode, DecodingRenderer** out, bool drawing = true) {
+test::HarnessConfig configWith(DecodingRenderer** out, bool drawing = true) {
     test::HarnessConfig c;
-    c.backends = [mode, out, drawing](EngineConfig& ec) {
+    c.backends = [out, drawing](EngineConfig& ec) {
         auto r = std::make_unique<DecodingRenderer>();
         r->drawing = drawing;
         *out = r.get();
         ec.renderer = std::move(r);
-        ec.decodeAhead = mode;
     };
     return c;
 }
+
+// The harness steps fixed frames, where decoding ahead starts off.
+void decodeAheadOn(Harness& h, DecodeAhead mode) { h.engine().textures().setDecodeAhead(mode); }
 
 std::shared_ptr<Scene> sceneShowing(std::vector<const char*> pictures) {
     auto scene = Scene::create();
@@ -104,7 +106,8 @@ TEST(DecodeAhead, TheNextScenesPicturesAreReadyBeforeItIsBuilt) {
     for (const DecodeAhead mode : {DecodeAhead::Thread, DecodeAhead::Slices}) {
         SCOPED_TRACE(mode == DecodeAhead::Thread ? "worker" : "slices");
         DecodingRenderer* r = nullptr;
-        Harness h(configWith(mode, &r));
+        Harness h(configWith(&r));
+        decodeAheadOn(h, mode);
         // A scene is named after its first child. Its own picture is held
         // already and not decoded again.
         h.engine().textures().setDecodeAheadPlan({{"engine::Sprite", {kRed, kPanel, kDot}}});
@@ -125,7 +128,8 @@ TEST(DecodeAhead, TheNextScenesPicturesAreReadyBeforeItIsBuilt) {
 TEST(DecodeAhead, APictureAskedForWhileTheWorkerDecodesItIsDecodedOnce) {
     DecodingRenderer* r = nullptr;
     std::promise<void> open;
-    Harness h(configWith(DecodeAhead::Thread, &r));
+    Harness h(configWith(&r));
+    decodeAheadOn(h, DecodeAhead::Thread);
     r->gate = open.get_future().share();
     TextureCache& cache = h.engine().textures();
     cache.decodeAhead({kRed, kPanel});
@@ -146,7 +150,8 @@ TEST(DecodeAhead, APictureAskedForWhileTheWorkerDecodesItIsDecodedOnce) {
 
 TEST(DecodeAhead, WhatIsDecodedAheadStaysWithinTheLetGoBudget) {
     DecodingRenderer* r = nullptr;
-    Harness h(configWith(DecodeAhead::Slices, &r));
+    Harness h(configWith(&r));
+    decodeAheadOn(h, DecodeAhead::Slices);
     TextureCache& cache = h.engine().textures();
     const size_t onePicture = 64 * 64 * 4;
     cache.setLetGoBudget(2 * onePicture);
@@ -166,7 +171,8 @@ TEST(DecodeAhead, TheEngineGoesWhileTheWorkerIsDecoding) {
     std::thread release;
     const int before = g_decodesEver;
     {
-        Harness h(configWith(DecodeAhead::Thread, &r));
+        Harness h(configWith(&r));
+        decodeAheadOn(h, DecodeAhead::Thread);
         r->gate = open.get_future().share();
         h.engine().textures().decodeAhead({kRed, kPanel, kDot});
         for (int i = 0; i < 1000 && !r->entered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -180,16 +186,24 @@ TEST(DecodeAhead, TheEngineGoesWhileTheWorkerIsDecoding) {
     EXPECT_EQ(g_decodesEver - before, 1);
 }
 
-TEST(DecodeAhead, NothingIsDoneAheadWithoutPixelsOrForAMissingPicture) {
+TEST(DecodeAhead, NothingIsDoneAheadInFixedStepsWithoutPixelsOrForAMissingPicture) {
     {
         DecodingRenderer* r = nullptr;
-        Harness h(configWith(DecodeAhead::Thread, &r, /*drawing=*/false));
+        Harness h(configWith(&r));  // fixed steps: off unless turned on
+        h.engine().textures().decodeAhead({kRed});
+        EXPECT_EQ(h.engine().textures().decodeAheadPending(), 0u);
+    }
+    {
+        DecodingRenderer* r = nullptr;
+        Harness h(configWith(&r, /*drawing=*/false));
+        decodeAheadOn(h, DecodeAhead::Thread);
         h.engine().textures().decodeAhead({kRed});
         EXPECT_EQ(h.engine().textures().decodeAheadPending(), 0u);
         EXPECT_TRUE(h.events("log").empty());
     }
     DecodingRenderer* r = nullptr;
-    Harness h(configWith(DecodeAhead::Slices, &r));
+    Harness h(configWith(&r));
+    decodeAheadOn(h, DecodeAhead::Slices);
     h.engine().textures().decodeAhead({"widgets/none-such.png", kRed});
     EXPECT_EQ(h.engine().textures().decodeAheadPending(), 1u);
     const auto logs = h.events("log");

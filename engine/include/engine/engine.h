@@ -31,7 +31,8 @@ struct EngineConfig {
     uint64_t seed = 1;
     bool fixedStep = false;                  // headless: every frame exactly 1/60 s
     // Pictures of the next scenes decoded ahead (texture_cache.h): on a
-    // worker where there are threads; the web runner takes slices.
+    // worker where there are threads; the web runner takes slices. Off in
+    // fixed-step runs (TextureCache::setDecodeAhead turns it on there).
     DecodeAhead decodeAhead = DecodeAhead::Thread;
     // Backends and services, every one required: the engine refuses a
     // definition that leaves one empty. Headless runs and tests name the
