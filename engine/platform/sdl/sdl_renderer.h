@@ -22,6 +22,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Rect;
 struct SDL_Window;
 
 namespace engine {
@@ -93,11 +94,14 @@ public:
 
 private:
     TexturePtr makeTexture(SDL_Surface* surface, bool opaque, const std::string& path);
+    SDL_Texture* softwareTexture(SDL_Surface* surface);
+    bool drawTurnedInPlace(SDL_Texture* t, const SDL_Rect& src, Vec2 o, Vec2 u, Vec2 v, uint8_t alpha);
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     void applyBlend(SDL_Texture* t, BlendMode blend);
 
     std::shared_ptr<SdlRenderContext> context_;
     SDL_Surface* surface_;
+    SDL_Window* window_ = nullptr;  // whose surface a software renderer draws into
     bool software_ = false;
     bool premultipliedSupported_ = true;
     int logicalW_ = 0, logicalH_ = 0;
