@@ -1,6 +1,8 @@
 // Budgets of the web build, as CSV: the .wasm (at most 3 MB, 1 MB gzipped),
-// the whole first download as the browser fetched it (at most the resource
-// tree plus 4 MB), and the launch: page load to the splash's first frame in
+// the first visit's bytes as the server sent them, up to the splash's first
+// frame and in all once the service worker has kept the whole site for
+// offline use (each at most the resource tree plus 4 MB), the frame's pixels
+// on a 3x phone (844 x 390 CSS pixels: at most twice those), and the launch: page load to the splash's first frame in
 // Debian's Chromium (the tap given as soon as the page offers it) against the
 // desktop build's process start to the end of its first drawn frame (a
 // window under xvfb-run when there is no display). Medians of several starts.
@@ -11,7 +13,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { serve, launch, listen } from '../tests/web/site.mjs';
+import { serve, launch, listen, devices, deviceContext } from '../tests/web/site.mjs';
 
 const [site, nodeModules, desktopApp, resources, ...rest] = process.argv.slice(2);
 const runs = rest[0] === '--runs' ? Number(rest[1]) : 7;
@@ -33,15 +35,15 @@ const tree = treeBytes(resources);
 const server = await serve(path.resolve(site));
 const browser = await launch(nodeModules);
 const webMs = [];
-let downloaded = 0;
+let firstFrameBytes = 0, firstVisitBytes = 0, frame3x = [0, 0];
+const sent = (from = 0) => server.served.slice(from).reduce((n, s) => n + s.bytes, 0);
 try {
   for (let i = 0; i < runs; ++i) {
     // A fresh context each time: nothing cached, nothing stored.
     const context = await browser.newContext({ viewport: { width: 1280, height: 768 }, hasTouch: true });
     const page = await context.newPage();
     const log = listen(page);
-    let bytes = 0;
-    page.on('response', async (r) => { try { bytes += (await r.body()).length; } catch (e) { /* redirects */ } });
+    const from = server.served.length;
     await page.goto(server.url);
     await page.waitForSelector('#loader.ready #start', { state: 'visible', timeout: 60000 });
     await page.evaluate(() => {
@@ -52,9 +54,27 @@ try {
     await page.tap('#start');
     const ms = await page.waitForFunction(() => window.lmFirstFrame, null, { timeout: 30000 }).then((h) => h.jsonValue());
     webMs.push(ms);
-    downloaded = Math.max(downloaded, bytes);
+    firstFrameBytes = Math.max(firstFrameBytes, sent(from));
+    if (i === 0) {
+      // The worker's copy of the whole site, complete.
+      await page.evaluate(async () => {
+        const reg = await navigator.serviceWorker.ready;
+        for (let k = 0; k < 600 && !navigator.serviceWorker.controller; ++k) await new Promise((r) => setTimeout(r, 50));
+        return reg.active.state;
+      });
+      firstVisitBytes = sent(from);
+    }
     await context.close();
   }
+  // The frame on a 3x phone held sideways.
+  const context = await deviceContext(browser, 'phone');
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.waitForSelector('#loader.ready #start', { state: 'visible', timeout: 60000 });
+  await page.tap('#start');
+  await page.waitForFunction(() => Module.canvas.width > 300, null, { timeout: 30000 });
+  frame3x = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  await context.close();
 } finally {
   await browser.close();
   server.close();
@@ -84,6 +104,10 @@ const row = (...xs) => console.log(xs.join(','));
 row('measure', 'value', 'budget', 'ratio');
 row('wasm_bytes', wasm.length, 3 * MB, (wasm.length / (3 * MB)).toFixed(3));
 row('wasm_gzip_bytes', wasmGz, 1 * MB, (wasmGz / MB).toFixed(3));
-row('first_download_bytes', downloaded, tree + 4 * MB, (downloaded / (tree + 4 * MB)).toFixed(3));
+row('first_frame_bytes', firstFrameBytes, tree + 4 * MB, (firstFrameBytes / (tree + 4 * MB)).toFixed(3));
+row('first_visit_bytes', firstVisitBytes, tree + 4 * MB, (firstVisitBytes / (tree + 4 * MB)).toFixed(3));
+const phone = devices.phone;
+row('frame_px_at_3x', `${frame3x[0]}x${frame3x[1]}`, `${2 * phone.width}x${2 * phone.height}`,
+  (frame3x[0] / phone.width).toFixed(3));
 row('launch', 'runs', 'web_ms', 'desktop_ms', 'ratio');
 row('first_frame', runs, median(webMs).toFixed(1), median(deskMs).toFixed(1), (median(webMs) / median(deskMs)).toFixed(3));

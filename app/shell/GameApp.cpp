@@ -6,6 +6,7 @@
 #include "shell/DecodeAheadPlan.h"
 #include "shell/HelloWorld.h"
 #include "shell/MyHelper.h"
+#include "shell/SaveNotice.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ bool GameApp::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(kDesignSize.width, kDesignSize.height, policy);
     MyHelper::SetDesignResolutionSize(kDesignSize);
 
+    // A parent hears once, over any screen, when the child's progress cannot be saved.
+    watchSaving(eng.settings());
     eng.spriteFrames().addSpriteFramesWithFile("lagu/subtitle.plist");
     eng.textures().setDecodeAheadPlan(decodeAheadPlan());
     director->runWithScene(HelloWorld::createScene());

@@ -2,10 +2,12 @@
 
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/engine.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 #include "engine/texture_rect_actions.h"
 #include "engine/transition.h"
+#include "engine/button.h"
 #include "shell/AdmobHelper.h"
 #include "shell/MainMenu.h"
 #include "shell/MyAudioManager.h"
@@ -22,6 +24,12 @@ using namespace engine;
 namespace {
 
 constexpr const char* kSong = "sound/zarirur.mp3";
+// Design rows (from the top) of the title's and the credit line's centres.
+constexpr float kTitleY = 165.f;
+constexpr float kCreditY = 252.f;
+constexpr const char* kWaitText = "Sebentar ya, lagunya disiapkan...";
+constexpr const char* kFailedText = "Lagunya belum sampai. Kita coba lagi ya...";
+constexpr float kRetrySeconds = 3.f;
 
 enum class Episode { Intro, Verse, Car };
 
@@ -62,7 +70,74 @@ bool Zarirur::init() {
     if (!Layer::init()) return false;
     AdmobHelper::setScreenName("Play Zarirur");
     AdmobHelper::LogFirebaseEvent("Play Zarirur");
+    setKeyboardEnabled(true);
+    if (Engine::get().packs().request(kSongPack) == ResourcePacks::State::Ready) {
+        begin();
+    } else {
+        buildWaitCard();
+        scheduleUpdate();
+    }
+    return true;
+}
 
+void Zarirur::update(float dt) {
+    if (!waitCard_ || leaving_) return;
+    if (retryIn_ > 0.f) {
+        retryIn_ -= dt;
+        if (retryIn_ > 0.f) return;
+    }
+    switch (Engine::get().packs().request(kSongPack)) {
+        case ResourcePacks::State::Loading:
+            if (retryIn_ <= 0.f && waitText_->getString() != kWaitText) waitText_->setString(kWaitText);
+            return;
+        case ResourcePacks::State::Failed:
+            waitText_->setString(kFailedText);
+            retryIn_ = kRetrySeconds;
+            return;
+        case ResourcePacks::State::Ready: break;
+    }
+    unscheduleUpdate();
+    waitCard_->removeFromParent();
+    waitCard_ = nullptr;
+    waitText_ = nullptr;
+    begin();
+}
+
+// The menu's sky with the song's own button breathing, a warm line and the
+// way back: what the child sees while the song's files come in.
+void Zarirur::buildWaitCard() {
+    const Size vs = Director::getInstance()->getVisibleSize();
+    auto card = Node::create();
+    card->setName("song_wait");
+    auto bg = Sprite::create("menu/bg.png");
+    bg->setPosition(vs.width * 0.5f, vs.height * 0.5f);
+    card->addChild(bg);
+
+    auto note = Sprite::create("menu/b_lagu.png");
+    note->setPosition(vs.width * 0.5f, vs.height * 0.5f + 60.f);
+    note->runAction(RepeatForever::create(Sequence::create(EaseSineInOut::create(ScaleTo::create(0.6f, 1.08f)),
+                                                           EaseSineInOut::create(ScaleTo::create(0.6f, 1.0f)))));
+    card->addChild(note);
+
+    auto text = Label::createWithTTF(kWaitText, "fonts/po.ttf", 40);
+    text->setTextColor({255, 255, 255, 255});
+    text->enableOutline({0x4A, 0x3A, 0x66, 255}, 4);
+    text->setPosition(vs.width * 0.5f, vs.height * 0.5f - 120.f);
+    waitText_ = text.get();
+    card->addChild(text);
+
+    auto back = Button::create("stage/b_back.png");
+    const Size b = back->getContentSize();
+    back->setName("b_back");
+    back->setPosition(b.width * 0.5f + 10.f, vs.height - b.height * 0.5f - 10.f);
+    back->addClickEventListener([this](Node*) { backClick(); });
+    card->addChild(back);
+
+    waitCard_ = card.get();
+    addChild(card);
+}
+
+void Zarirur::begin() {
     addChild(Scene1Zarirur::create());
 
     const SubtitleSheet sheet = SubtitleSheet::load();
@@ -83,12 +158,10 @@ bool Zarirur::init() {
     }
 
     buildTitleCard();
-    setKeyboardEnabled(true);
 
     // Tied to the layer: a song that outlives its scene (or ends while it is left) calls nothing.
     MyAudioManager::getInstance()->playSfxWithCallback(
         kSong, *this, [this](int, const std::string&) { Selesai(); }, 1.0f);
-    return true;
 }
 
 void Zarirur::buildTitleCard() {
@@ -96,7 +169,8 @@ void Zarirur::buildTitleCard() {
     const Size ts = title->getContentSize();
     title->setAnchorPoint({0.f, 0.5f});
     title->setTextureRect({0.f, 0.f, 0.f, ts.height});
-    const Vec2 at = MyHelper::ToNormal(640.f - ts.width / 2, 305.f);
+    // Up in the sky, the credit line under it: clear of the two children dancing below.
+    const Vec2 at = MyHelper::ToNormal(640.f - ts.width / 2, kTitleY);
     title->setPosition(at);
     title->runAction(Sequence::create(DelayTime::create(0.5f), TextureRectangleTo::create(2.0f, 0.f, 0.f, ts.width, ts.height),
                                       DelayTime::create(2.5f), FadeOut::create(0.5f)));
@@ -112,7 +186,7 @@ void Zarirur::buildTitleCard() {
     addChild(trail);
 
     auto credit = Sprite::create("lagu/zarirur/zarirur_ciptaan.png");
-    credit->setPosition(MyHelper::ToNormal(640.f, 416.f));
+    credit->setPosition(MyHelper::ToNormal(640.f, kCreditY));
     credit->setOpacity(0);
     credit->runAction(Sequence::create(DelayTime::create(2.5f), FadeIn::create(0.5f), DelayTime::create(2.0f),
                                        FadeOut::create(0.5f)));

@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <ctime>
 #include <limits>
 #include <stdexcept>
 
@@ -35,11 +36,18 @@ EngineConfig checked(EngineConfig config) {
     return config;
 }
 
+// Where no platform brings parts in later.
+class AllResourcesIn final : public ResourcePacks {
+public:
+    State request(const std::string&) override { return State::Ready; }
+};
+
 }  // namespace
 
 Engine::Engine(EngineConfig definition) : Engine(checked(std::move(definition)), 0) {}
 
-Engine::Engine(EngineConfig config, int) : random_(config.seed) {
+Engine::Engine(EngineConfig config, int)
+    : random_(config.seed), today_(config.today), soundUnavailable_(config.soundUnavailable) {
     previous_ = g_current;
     g_current = this;
     trace_.setClock([this] { return director_.getTotalTime(); });
@@ -59,6 +67,7 @@ Engine::Engine(EngineConfig config, int) : random_(config.seed) {
     exit_ = std::move(config.exit);
     host_ = std::move(config.host);
     webViews_ = std::move(config.webViews);
+    packs_ = config.packs ? std::move(config.packs) : std::make_unique<AllResourcesIn>();
 
     // Actions step first in every frame, before the nodes' own updates.
     scheduler_.scheduleUpdate([this](float dt) { actions_.update(dt); }, &actions_,
@@ -72,6 +81,7 @@ Engine::~Engine() {
     director_.shutdownScenes();
     audio_->shutdown();
     scheduler_.unscheduleUpdate(&actions_);
+    packs_.reset();
     webViews_.reset();
     host_.reset();
     exit_.reset();
@@ -125,6 +135,14 @@ void Engine::requestExit() {
     exitRequested_ = true;
     trace_.emit("exit");
     exit_->requestExit();
+}
+
+int Engine::today() const {
+    if (today_ != 0) return today_;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return 0;
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 
 }  // namespace engine

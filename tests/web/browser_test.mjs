@@ -132,6 +132,10 @@ try {
     check(refusals().length === before + 1 && /\/res\/web\/aplikasi\.html$/.test(await framePage()),
       `a link to ${target} is refused and the frame is back on the shipped page: ${refusals().slice(before)}`);
   }
+  const warned = log.typed.filter((l) => l.text.startsWith('warning: web view: refused navigation'));
+  check(warned.length >= 2 && warned.every((l) => l.type === 'warning') &&
+    log.typed.some((l) => l.type === 'log' && l.text.startsWith('DESIGN RESOLUTION')),
+  'warnings go to console.warn and log lines to console.log');
   check(await page.locator('iframe.lm-webview').getAttribute('sandbox') === 'allow-same-origin',
     'the shipped page\'s frame runs no scripts, opens no pop-ups and cannot move the app\'s page');
   mark = log.events.length;

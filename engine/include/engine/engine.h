@@ -24,6 +24,9 @@
 
 namespace engine {
 
+// The calendar date of scripted and headless runs, so that their traces are the same on every day.
+inline constexpr int kHeadlessDate = 20260101;
+
 struct EngineConfig {
     Size frameSize{1280.f, 768.f};          // device frame, pixels
     std::vector<std::string> resourcePaths;  // search paths, in order
@@ -34,6 +37,10 @@ struct EngineConfig {
     // worker where there are threads; the web runner takes slices. Off in
     // fixed-step runs (TextureCache::setDecodeAhead turns it on there).
     DecodeAhead decodeAhead = DecodeAhead::Thread;
+    // The sound device did not open and the runner went on silent: the
+    // application may tell the user so.
+    bool soundUnavailable = false;
+    int today = 0;                           // calendar date as YYYYMMDD; 0 = the machine's local date
     // Backends and services, every one required: the engine refuses a
     // definition that leaves one empty. Headless runs and tests name the
     // headless ones (engine/platform/headless).
@@ -44,6 +51,8 @@ struct EngineConfig {
     std::unique_ptr<AppExit> exit;
     std::unique_ptr<HostBridge> host;
     std::unique_ptr<WebViewFactory> webViews;
+    // Optional: none means every resource is in from the start.
+    std::unique_ptr<ResourcePacks> packs;
 };
 
 class Engine {
@@ -61,6 +70,8 @@ public:
 
     Trace& trace() { return trace_; }
     Random& random() { return random_; }
+    // Today's date as YYYYMMDD (the definition's, else the machine's local date).
+    int today() const;
     FileUtils& files() { return files_; }
     StoredSettings& settings() { return *settings_; }
     Renderer& renderer() { return *renderer_; }
@@ -75,6 +86,7 @@ public:
     LinkOpener& links() { return *links_; }
     HostBridge& host() { return *host_; }
     WebViewFactory& webViews() { return *webViews_; }
+    ResourcePacks& packs() { return *packs_; }
 
     // Opens a link through the platform, with a "link" trace event.
     bool openURL(const std::string& url);
@@ -83,6 +95,8 @@ public:
     // Asks the platform to end the application, with an "exit" trace event.
     void requestExit();
     bool exitRequested() const { return exitRequested_; }
+    // The run is silent because no sound device could be opened.
+    bool soundUnavailable() const { return soundUnavailable_; }
 
     // Reports the renderer, text and audio backends by name: a "backends"
     // trace event and a log line. The runners call it once at start, after
@@ -98,6 +112,7 @@ private:
 
     Trace trace_;
     Random random_;
+    int today_ = 0;
     FileUtils files_;
     std::unique_ptr<StoredSettings> settings_;
     std::unique_ptr<Renderer> renderer_;
@@ -113,7 +128,9 @@ private:
     std::unique_ptr<AppExit> exit_;
     std::unique_ptr<HostBridge> host_;
     std::unique_ptr<WebViewFactory> webViews_;
+    std::unique_ptr<ResourcePacks> packs_;
     bool exitRequested_ = false;
+    bool soundUnavailable_ = false;
     Engine* previous_ = nullptr;
 };
 

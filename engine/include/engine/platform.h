@@ -49,6 +49,20 @@ public:
     virtual void setFrame(const Rect& rect) = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool showsPage() const { return false; }
+    // False where no page can ever be shown (no browser at all).
+    virtual bool canShowPages() const { return true; }
+};
+
+// Parts of the resource tree that a platform brings in later: the browser
+// fetches the song's files only when the song is first opened. A scene asks
+// each frame until its part is in; elsewhere everything is in from the start.
+class ResourcePacks {
+public:
+    enum class State { Ready, Loading, Failed };
+    virtual ~ResourcePacks() = default;
+    // Starts fetching `name` if it is neither in nor on its way (a failed
+    // fetch starts again); a name the platform does not know is Ready.
+    virtual State request(const std::string& name) = 0;
 };
 
 class WebViewFactory {

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/color_bytes.h"
+#include "engine/file_utils.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -161,8 +162,14 @@ std::unique_ptr<SdlDecoded> prepared(SDL_Surface* decoded) {
 
 // Only the PNG decoder: every picture we ship is one, and its size has been
 // checked from the header before we get here.
-SDL_Surface* decodePng(const std::string& fullPath) {
-    SDL_RWops* file = SDL_RWFromFile(fullPath.c_str(), "rb");
+// Logs nothing: a worker thread calls it. `why` says why a file would not
+// open (a folder or a FIFO in the picture's place among them); empty when
+// it opened and would not decode.
+SDL_Surface* decodePng(const std::string& fullPath, std::string* why) {
+    std::FILE* f = FileUtils::openRegularStream(fullPath, why);
+    if (!f) return nullptr;
+    SDL_RWops* file = SDL_RWFromFP(f, SDL_TRUE);
+    if (!file) std::fclose(f);
     return file ? IMG_LoadTyped_RW(file, 1, "PNG") : nullptr;
 }
 
@@ -176,7 +183,7 @@ TexturePtr SdlRenderer::createTexture(SDL_Surface* decoded, std::string path) {
 }
 
 std::unique_ptr<DecodedPicture> SdlRenderer::decodePicture(const std::string& fullPath) {
-    SDL_Surface* s = decodePng(fullPath);
+    SDL_Surface* s = decodePng(fullPath, nullptr);
     if (!s) return nullptr;
     return prepared(s);
 }
@@ -227,7 +234,12 @@ TexturePtr SdlRenderer::makeTexture(SDL_Surface* surface, bool opaque, const std
 }
 
 TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
-    SDL_Surface* s = decodePng(fullPath);
+    std::string why;
+    SDL_Surface* s = decodePng(fullPath, &why);
+    if (!s && !why.empty()) {
+        logWarning("renderer: cannot read %s: %s", fullPath.c_str(), why.c_str());
+        return nullptr;
+    }
     if (!s) {
         logWarning("renderer: cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
         return nullptr;

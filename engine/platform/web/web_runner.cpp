@@ -1,7 +1,8 @@
 // The browser runner: the page's arguments, the canvas and its backends, the
 // frame function the browser calls, and the end of the run told to the page.
-// Limitations: the frame is the canvas at most at twice its CSS size;
-// settings reach IndexedDB only after the frame that wrote them.
+// Limitations: the frame is chosen once, landscape, at the page's pixel
+// ratio (at most 2, library_lm_web.js); settings reach IndexedDB only after
+// the frame that wrote them.
 // Dependencies: Emscripten (html5, EM_JS), its SDL2 stack, the SDL and
 // headless backends.
 #include "web/web_runner.h"
@@ -14,8 +15,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/log.h"
+#include "engine/scene_dump.h"
 #include "engine/script_driver.h"
 #include "engine/trace_writer.h"
 #include "headless/virtual_audio.h"
@@ -25,11 +28,12 @@
 #include "sdl/sdl_text.h"
 #include "web/web_services.h"
 
-// The page's side (index.html): the canvas's size in CSS pixels, the device
-// pixel ratio, settings written through to IndexedDB, and the end of the run.
-EM_JS(double, lm_canvas_css_width, (), { return Module.canvas.getBoundingClientRect().width || innerWidth; });
-EM_JS(double, lm_canvas_css_height, (), { return Module.canvas.getBoundingClientRect().height || innerHeight; });
-EM_JS(double, lm_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+// The page's side (index.html): log lines on the console by their weight,
+// settings written through to IndexedDB, and the end of the run.
+EM_JS(void, lm_console, (int warning, const char* line), {
+    var text = UTF8ToString(line);
+    if (warning) console.warn(text); else console.log(text);
+});
 EM_JS(void, lm_sync_data, (), {
     if (Module.lmSyncData) Module.lmSyncData();
 });
@@ -61,6 +65,8 @@ struct WebRun {
 };
 
 WebRun* g_run = nullptr;
+
+void consoleWriter(const char* line) { lm_console(std::strncmp(line, "warning: ", 9) == 0 ? 1 : 0, line); }
 
 void WebRun::finish(int status) {
     if (finished) return;
@@ -199,11 +205,6 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
     }
     IMG_Init(IMG_INIT_PNG);
 
-    // The frame is the canvas in device pixels (at most twice its CSS size);
-    // a later resize shows the same frame scaled to fit, as on the desktop.
-    const double cssW = std::max(1.0, lm_canvas_css_width()), cssH = std::max(1.0, lm_canvas_css_height());
-    const double ratio = std::clamp(lm_pixel_ratio(), 1.0, 2.0);
-    const int frameW = static_cast<int>(cssW * ratio), frameH = static_cast<int>(cssH * ratio);
     const SurfaceAttributes a = run->app->surfaceAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
@@ -211,12 +212,18 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
-    run->window = SDL_CreateWindow(o.appName.c_str(), 0, 0, static_cast<int>(cssW), static_cast<int>(cssH),
-                                   SDL_WINDOW_RESIZABLE | (ratio > 1.0 ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
+    // SDL sizes the canvas from its CSS size and the page's pixel ratio (the
+    // one rule, library_lm_web.js); the frame is that drawable, the long side
+    // across: the page starts a phone only when it is held that way, and any
+    // other screen upright shows the landscape frame fitted in.
+    run->window = SDL_CreateWindow(o.appName.c_str(), 0, 0, 1280, 768, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!run->window) {
         std::fprintf(stderr, "%s: no canvas: %s\n", o.appName.c_str(), SDL_GetError());
         return 1;
     }
+    int drawW = 0, drawH = 0;
+    SDL_GL_GetDrawableSize(run->window, &drawW, &drawH);
+    const int frameW = std::max({drawW, drawH, 1}), frameH = std::max(1, std::min(drawW, drawH));
     // Scripted runs read pixels back for shots: keep the drawing buffer.
     auto renderer = SdlRenderer::createForWindow(run->window, false, false);
     if (!renderer) {
@@ -237,6 +244,7 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
                   : run->scripted ? 1
                                   : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x9e3779b97f4a7c15ull;
     config.fixedStep = run->scripted;
+    if (run->scripted) config.today = kHeadlessDate;
     // No threads here: pictures are decoded ahead one at a time between frames.
     config.decodeAhead = DecodeAhead::Slices;
     config.text = std::make_unique<SdlTextRasterizer>(*renderer);
@@ -257,8 +265,11 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
     config.links = std::make_unique<WebLinkOpener>();
     config.exit = std::make_unique<WebAppExit>();
     config.webViews = std::make_unique<IframeWebViewFactory>();
+    // A script plays the whole tree at once, as on the desktop.
+    if (!run->scripted) config.packs = std::make_unique<WebResourcePacks>();
     if (hooks.configure) hooks.configure(config);
 
+    setLogWriter(&consoleWriter);
     run->engine = std::make_unique<Engine>(std::move(config));
     std::string traceError;
     if ((o.trace || run->scripted) && !run->traceWriter.open(run->engine->trace(), "-", traceError))
@@ -299,4 +310,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lm_web_visibility(int hidden) {
     e.window.event = hidden ? SDL_WINDOWEVENT_HIDDEN : SDL_WINDOWEVENT_SHOWN;
     g_run->input->handle(e);
     if (!hidden) g_run->lastTime = 0;
+}
+
+// The browser's back (the page's one history entry): the device back key.
+extern "C" EMSCRIPTEN_KEEPALIVE void lm_web_back() {
+    using engine::g_run;
+    if (!g_run || g_run->finished) return;
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = SDLK_AC_BACK;
+        SDL_PushEvent(&e);
+    }
+}
+
+// The running scene's node tree, as the script's "dump" writes it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lm_web_dump() {
+    static std::string json;
+    json = engine::g_run ? engine::dumpRunningScene() : "null";
+    return json.c_str();
 }

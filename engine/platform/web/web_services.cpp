@@ -104,7 +104,20 @@ EM_JS(void, lm_iframe_place, (int id, double x, double y, double w, double h, do
     Module.lmPlaceFrame(f);
 });
 
+// 0 in, 1 on its way, 2 failed; the page starts (or restarts) the fetch.
+EM_JS(int, lm_pack_state, (const char* name), {
+    return Module.lmPackState ? Module.lmPackState(UTF8ToString(name)) : 0;
+});
+
 namespace engine {
+
+ResourcePacks::State WebResourcePacks::request(const std::string& name) {
+    switch (lm_pack_state(name.c_str())) {
+        case 0: return State::Ready;
+        case 1: return State::Loading;
+        default: return State::Failed;
+    }
+}
 
 namespace {
 
@@ -169,7 +182,12 @@ public:
         lm_iframe_place(id_, x, top, rect.size.width * scale / frame.width, rect.size.height * scale / frame.height,
                         frame.width, frame.height);
     }
-    void setVisible(bool visible) override { lm_iframe_visible(id_, visible ? 1 : 0); }
+    void setVisible(bool visible) override {
+        visible_ = visible;
+        lm_iframe_visible(id_, visible ? 1 : 0);
+    }
+    // The frame stands over the canvas as soon as it is shown.
+    bool showsPage() const override { return visible_ && !home_.empty(); }
 
     // `target` in the resource tree's terms where it is a shipped page; empty
     // when the frame is on a page of another origin.
@@ -182,6 +200,7 @@ public:
 private:
     int id_;
     std::string home_;
+    bool visible_ = false;
 };
 
 }  // namespace

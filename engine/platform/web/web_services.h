@@ -1,7 +1,8 @@
 // The platform services of the browser: links into a new tab (http, https
 // and mailto only), the end of the app (the runner goes back to the loading
 // page), and web views as sandboxed frames laid over the canvas: no pop-ups,
-// no top-level navigation, and a shipped page held to mayNavigate on every load.
+// no top-level navigation, and a shipped page held to mayNavigate on every load;
+// the later data packages, asked of the page.
 // Limitations: a page of another origin cannot be checked after it loads
 // (the frame's sandbox still holds it); a blocked pop-up reads as opened.
 // Dependencies: Emscripten (EM_JS) and the engine core.
@@ -23,6 +24,13 @@ public:
 class WebAppExit final : public AppExit {
 public:
     void requestExit() override {}
+};
+
+// The data packages the page fetches later (Module.lmPackState in index.html);
+// a name the page does not know is in.
+class WebResourcePacks final : public ResourcePacks {
+public:
+    State request(const std::string& name) override;
 };
 
 class IframeWebViewFactory final : public WebViewFactory {

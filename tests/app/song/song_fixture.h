@@ -61,6 +61,18 @@ inline std::string subtitleXml(const std::vector<LineSpec>& verse, const std::ve
     return plist("<array><array>" + a + "</array><array>" + b + "</array></array>");
 }
 
+// The platform's late resource packs, as a test sets them: every name in the
+// same state, and how often it was asked.
+class FakePacks final : public engine::ResourcePacks {
+public:
+    State request(const std::string& name) override {
+        asked.push_back(name);
+        return state;
+    }
+    State state = State::Ready;
+    std::vector<std::string> asked;
+};
+
 // Atlas frames: "a1"/"a2" 300 x 50, "b1"/"b2" 200 x 50, "c1"/"c2" 120 x 40.
 constexpr float kWidthA = 300.f, kWidthB = 200.f, kWidthC = 120.f;
 
@@ -112,6 +124,9 @@ protected:
             auto audio = std::make_unique<engine::VirtualAudioBackend>();
             audio_ = audio.get();
             ec.audio = std::move(audio);
+            auto packs = std::make_unique<FakePacks>();
+            packs_ = packs.get();
+            ec.packs = std::move(packs);
         };
         h = std::make_unique<test::Harness>(cfg);
         const engine::Size vs = h->director().getVisibleSize();
@@ -174,6 +189,7 @@ protected:
     std::string dir;
     std::unique_ptr<test::Harness> h;
     engine::VirtualAudioBackend* audio_ = nullptr;
+    FakePacks* packs_ = nullptr;
 };
 
 }  // namespace songtest

@@ -1,5 +1,7 @@
 // The song scene: the title card, the ten episode swaps against the table's
-// start times, the song's end leading to the replay popup, and the back key.
+// start times, the song's end leading to the replay popup, the back key, and
+// the wait while a platform brings the song's files in late.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -188,9 +190,71 @@ TEST_F(ZarirurTest, TheMainMenusSongButtonSilencesTheMenuAndOpensTheSongThroughT
     h->frames(1);
     EXPECT_EQ(sceneChanges(), std::vector<std::string>{"Zarirur/fade-tiles-tr/1.3"});
     EXPECT_FALSE(MyAudioManager::getInstance()->isBgmPlaying());
+    // The tap is heard: its sound plays to its end instead of being stopped in its own frame.
+    const auto taps = h->events("audio-play");
+    const auto touch = std::find_if(taps.begin(), taps.end(),
+                                    [](const auto& e) { return e.str("path") == "sound/touch.mp3"; });
+    ASSERT_NE(touch, taps.end());
+    for (const auto& stop : h->events("audio-stop")) EXPECT_NE(stop.num("id"), touch->num("id"));
     h->advance(2.0);
+    bool ended = false;
+    for (const auto& end : h->events("audio-end")) ended = ended || end.num("id") == touch->num("id");
+    EXPECT_TRUE(ended);
     EXPECT_EQ(h->rootClass(), "Zarirur");
     EXPECT_EQ(plays("sound/zarirur.mp3"), 1);
+}
+
+// Where the song's files come late (the browser): a wait card and no song
+// until they are in, then the song from its start; a failed fetch says so and
+// is asked for again; back during the wait leaves and nothing starts later.
+TEST_F(ZarirurTest, TheSongWaitsForItsLateFilesWithACardThenBeginsFromItsStart) {
+    packs_->state = engine::ResourcePacks::State::Loading;
+    open();
+    ASSERT_NE(h->findName("song_wait"), nullptr);
+    EXPECT_NE(h->findText("Sebentar ya, lagunya disiapkan..."), nullptr);
+    EXPECT_NE(h->findName("b_back"), nullptr);
+    h->advance(2.0);
+    EXPECT_EQ(plays("sound/zarirur.mp3"), 0);
+    EXPECT_EQ(title(), nullptr);
+    EXPECT_EQ(packs_->asked.front(), Zarirur::kSongPack);
+
+    packs_->state = engine::ResourcePacks::State::Failed;
+    h->frames(1);
+    EXPECT_NE(h->findText("Lagunya belum sampai. Kita coba lagi ya..."), nullptr);
+    const size_t asked = packs_->asked.size();
+    packs_->state = engine::ResourcePacks::State::Loading;
+    h->advance(2.5);
+    EXPECT_EQ(packs_->asked.size(), asked) << "a failed fetch is not asked for again at once";
+    h->advance(1.0);
+    EXPECT_GT(packs_->asked.size(), asked);
+    EXPECT_NE(h->findText("Sebentar ya, lagunya disiapkan..."), nullptr);
+
+    packs_->state = engine::ResourcePacks::State::Ready;
+    h->frames(1);
+    EXPECT_EQ(h->findName("song_wait"), nullptr);
+    EXPECT_EQ(plays("sound/zarirur.mp3"), 1);
+    ASSERT_NE(title(), nullptr);
+    EXPECT_FLOAT_EQ(title()->getTextureRect().size.width, 0.f) << "the title card starts from its beginning";
+}
+
+TEST_F(ZarirurTest, TheBackKeyOrButtonDuringTheWaitLeavesForTheMenuAndTheSongNeverStarts) {
+    for (const bool button : {false, true}) {
+        SCOPED_TRACE(button ? "back button" : "back key");
+        restart();
+        packs_->state = engine::ResourcePacks::State::Loading;
+        open();
+        h->advance(0.5);
+        if (button) {
+            ASSERT_TRUE(h->tapName("b_back"));
+        } else {
+            h->key(engine::KeyCode::Back);
+        }
+        packs_->state = engine::ResourcePacks::State::Ready;
+        h->advance(2.0);
+        EXPECT_EQ(sceneChanges(), std::vector<std::string>{"MainMenu/fade/0.5"});
+        EXPECT_EQ(h->rootClass(), "MainMenu");
+        EXPECT_EQ(plays("sound/zarirur.mp3"), 0);
+    }
 }
 
 }  // namespace
