@@ -363,7 +363,8 @@ TEST_F(SdlRendererTest, AnOpaquePictureDrawnUnblendedLeavesItsSurroundingsAlone)
 // picture, which is how it is reached here.
 TEST_F(SdlRendererTest, ATurnedPictureDrawnInPlaceLooksLikeSdlsRotatedCopy) {
     // A see-through gradient with an opaque band, larger than the frame once turned.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 300, 200, 32, SDL_PIXELFORMAT_RGBA32);
+    // In the format the decoded pictures come in (palettes are converted to it).
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 300, 200, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x) {
             const Uint8 a = y >= 90 && y < 110 ? 255 : static_cast<Uint8>((x * 255) / (s->w - 1));
@@ -379,6 +380,7 @@ TEST_F(SdlRendererTest, ATurnedPictureDrawnInPlaceLooksLikeSdlsRotatedCopy) {
         std::vector<uint8_t> frames[2];
         for (int way = 0; way < 2; ++way) {
             const auto rotatedBefore = renderer_->counters().rotatedCopies;
+            const auto inPlaceBefore = renderer_->counters().turnedInPlace;
             renderer_->keepNextFrame();
             renderer_->beginFrame(Color4B{30, 60, 90, 255});
             // The second way tints red by 1/255: SDL's path, all but the same colours.
@@ -387,6 +389,7 @@ TEST_F(SdlRendererTest, ATurnedPictureDrawnInPlaceLooksLikeSdlsRotatedCopy) {
                                    toFrame() * nodeTransform({150, 110}, degrees, 1, 1, size), mod, BlendMode::Alpha);
             renderer_->endFrame();
             EXPECT_EQ(renderer_->counters().rotatedCopies, rotatedBefore + 1);
+            EXPECT_EQ(renderer_->counters().turnedInPlace, inPlaceBefore + (way == 0 ? 1 : 0));
             readBack();
             frames[way] = pixels_;
         }

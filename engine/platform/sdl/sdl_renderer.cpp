@@ -193,27 +193,22 @@ TexturePtr SdlRenderer::textureFromDecoded(std::unique_ptr<DecodedPicture> pictu
     return decoded ? makeTexture(decoded->surface, decoded->opaque, path) : nullptr;
 }
 
-// The software renderer's pictures are streaming ARGB8888 textures: locking
-// one gives its own pixels without a copy, which a turned picture is drawn
-// from (drawTurnedInPlace).
+// The software renderer's ARGB8888 pictures (the palette ones among them,
+// converted on decoding) are streaming textures: locking one gives its own
+// pixels without a copy, which a turned picture is drawn from
+// (drawTurnedInPlace). Other formats go to SDL as before: a conversion here
+// would hold a second copy of the picture.
 SDL_Texture* SdlRenderer::softwareTexture(SDL_Surface* surface) {
-    SDL_Surface* argb = surface;
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        if (!argb) return nullptr;
-    }
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
     SDL_Texture* t =
-        SDL_CreateTexture(handle(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
-    const bool ok = t && SDL_LockSurface(argb) == 0;
-    if (ok) {
-        SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
-        SDL_UnlockSurface(argb);
-    }
-    if (argb != surface) SDL_FreeSurface(argb);
-    if (t && !ok) {
+        SDL_CreateTexture(handle(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+    if (!t) return nullptr;
+    if (SDL_LockSurface(surface) != 0) {
         SDL_DestroyTexture(t);
         return nullptr;
     }
+    SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch);
+    SDL_UnlockSurface(surface);
     return t;
 }
 
@@ -461,6 +456,7 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, Size local, c
                 (blend == BlendMode::Alpha || blend == BlendMode::Premultiplied) &&
                 drawTurnedInPlace(t, srcRect, o, u, v, mod.a)) {
                 ++counters_.rotatedCopies;
+                ++counters_.turnedInPlace;
                 return;
             }
             const float w = roundPx(lu), h = roundPx(lv);

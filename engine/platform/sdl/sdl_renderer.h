@@ -89,6 +89,7 @@ public:
     // Draw calls by path since the renderer was made (tests, benchmarks).
     struct Counters {
         unsigned long copies = 0, rotatedCopies = 0, geometry = 0, fills = 0;
+        unsigned long turnedInPlace = 0;  // of the rotated copies, those drawn by drawTurnedInPlace
     };
     const Counters& counters() const { return counters_; }
 
