@@ -100,7 +100,11 @@ void TextureCache::decodeAhead(const std::vector<std::string>& paths) {
             continue;
         }
         if (cache_.count(full) || letGoIndex_.count(full) || failed_.count(full)) continue;
-        if (!pictureSizeAcceptable(full)) continue;  // addImage refuses it with its reason
+        // Refused with its reason now, and not again when a scene asks.
+        if (!pictureSizeAcceptable(full)) {
+            failed_.insert(full);
+            continue;
+        }
         std::lock_guard<std::mutex> lock(a.mutex);
         if (a.knows(full)) continue;
         a.queue.push_back(full);

@@ -16,7 +16,9 @@
 #include "engine/layer.h"
 #include "engine/sprite.h"
 #include "engine/texture_cache.h"
+#include "scratch.h"
 #include "support/harness.h"
+#include "widget_support.h"
 
 using namespace engine;
 using test::Harness;
@@ -209,4 +211,21 @@ TEST(DecodeAhead, NothingIsDoneAheadInFixedStepsWithoutPixelsOrForAMissingPictur
     const auto logs = h.events("log");
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(logs[0].str("text").find("none-such"), std::string::npos) << logs[0].str("text");
+}
+
+TEST(DecodeAhead, APictureRefusedAheadIsRefusedWithOneWarningInAll) {
+    lmtest::ScratchDir dir;
+    // A PNG header that claims 60000 x 60000 pixels.
+    std::string bomb("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\x06\0\0\0", 29);
+    bomb += std::string(64, '\0');
+    const std::string path = dir.put("bomb.png", bomb);
+    DecodingRenderer* r = nullptr;
+    Harness h(configWith(&r));
+    decodeAheadOn(h, DecodeAhead::Slices);
+    h.engine().textures().decodeAhead({path});
+    EXPECT_EQ(h.engine().textures().decodeAheadPending(), 0u);
+    auto sprite = Sprite::create(path);
+    EXPECT_EQ(sprite->getContentSize(), Size(0, 0));
+    EXPECT_EQ(lmtest::warnings(h).size(), 1u);
+    EXPECT_EQ(r->decodes + r->loads, 0);
 }
