@@ -146,15 +146,22 @@ struct SdlDecoded final : DecodedPicture {
 // converts palettes slowly, and the check would convert again. Other formats
 // go to SDL as they are (one conversion there). The result is `decoded`
 // itself or a new surface.
-SDL_Surface* inTextureFormat(SDL_Surface* decoded) {
-    if (!decoded->format->palette) return decoded;
+//
+// For the software renderer, 32-bit pictures in another byte order (PNGs
+// with transparency decode to RGBA) are converted to ARGB8888 as well, a
+// copy of the same size: its textures lock for turned drawing
+// (drawTurnedInPlace).
+SDL_Surface* inTextureFormat(SDL_Surface* decoded, bool software) {
+    const bool otherOrder = software && decoded->format->BytesPerPixel == 4 &&
+                            decoded->format->format != SDL_PIXELFORMAT_ARGB8888;
+    if (!decoded->format->palette && !otherOrder) return decoded;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
     return argb ? argb : decoded;
 }
 
 // Takes `decoded`.
-std::unique_ptr<SdlDecoded> prepared(SDL_Surface* decoded) {
-    SDL_Surface* surface = inTextureFormat(decoded);
+std::unique_ptr<SdlDecoded> prepared(SDL_Surface* decoded, bool software) {
+    SDL_Surface* surface = inTextureFormat(decoded, software);
     const bool opaque = fullyOpaque(decoded, surface);
     if (surface != decoded) SDL_FreeSurface(decoded);
     return std::make_unique<SdlDecoded>(surface, opaque);
@@ -176,7 +183,7 @@ SDL_Surface* decodePng(const std::string& fullPath, std::string* why) {
 }  // namespace
 
 TexturePtr SdlRenderer::createTexture(SDL_Surface* decoded, std::string path) {
-    SDL_Surface* surface = inTextureFormat(decoded);
+    SDL_Surface* surface = inTextureFormat(decoded, software_);
     TexturePtr t = makeTexture(surface, fullyOpaque(decoded, surface), path);
     if (surface != decoded) SDL_FreeSurface(surface);
     return t;
@@ -185,7 +192,7 @@ TexturePtr SdlRenderer::createTexture(SDL_Surface* decoded, std::string path) {
 std::unique_ptr<DecodedPicture> SdlRenderer::decodePicture(const std::string& fullPath) {
     SDL_Surface* s = decodePng(fullPath, nullptr);
     if (!s) return nullptr;
-    return prepared(s);
+    return prepared(s, software_);
 }
 
 TexturePtr SdlRenderer::textureFromDecoded(std::unique_ptr<DecodedPicture> picture, const std::string& path) {
@@ -239,7 +246,7 @@ TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
         logWarning("renderer: cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
         return nullptr;
     }
-    return textureFromDecoded(prepared(s), fullPath);
+    return textureFromDecoded(prepared(s, software_), fullPath);
 }
 
 TexturePtr SdlRenderer::createRenderTarget(int width, int height) {
