@@ -23,7 +23,8 @@ const design = (log) => (log.lines.find((l) => l.startsWith('DESIGN RESOLUTION')
 
 async function open(page, url) {
   const log = listen(page);
-  await page.goto(url + '?trace=1');
+  // Not "load": a page that takes a waiting new build reloads itself on the way.
+  await page.goto(url + '?trace=1', { waitUntil: 'commit' });
   await page.waitForSelector('#loader.ready #start', { state: 'visible', timeout: 60000 });
   return log;
 }
