@@ -343,8 +343,13 @@ try {
       await context.setOffline(true);
       server.state.offline = true;
       const log2 = await open(page, server.url);
+      await page.tap('#start');
+      await page.waitForTimeout(1000);
+      check(await page.isVisible('#turn'), `${device}: offline and upright, the turn picture shows`);
+      await shot(page, `${device}_offline_upright`);
       await page.setViewportSize({ width: d.width, height: d.height });
-      await toMenu(page, log2);
+      await waitFor('the main menu offline', () => scene(log2, 'MainMenu'), 30000);
+      await page.waitForTimeout(2500);
       await shot(page, `${device}_offline_menu`);
       check(log.errors.length === 0 && log2.errors.length === 0, `${device}: no page errors`);
       await context.close();
