@@ -1,21 +1,38 @@
-# make run  - install what is missing, build engine, app and assets, start the app
-# make test - the same set-up, then every test
+# make run  - install what running needs, build engine, app and assets, start the app
+# make test - the same with what the tests need, then the desktop tests
 # make web  - the browser build in build/web/site; make serve-web serves it
 PRESET ?= dev
 BUILD  := build/$(PRESET)
 ARGS   ?=
-PREFIX ?= /usr/local
+# make install: the optimised build, for this user alone (no root needed)
+PREFIX ?= $(HOME)/.local
 # The tools import Debian's python3-* modules (Pillow), which only Debian's own
 # interpreter sees; another python3 may come first on PATH.
 PYTHON := /usr/bin/python3
 need-python = @test -x $(PYTHON) || { echo "make: $(PYTHON) (Debian's python3) is missing: run scripts/install-deps" >&2; exit 1; }
 
-.PHONY: all deps configure build run test test-web web serve-web web-stack bench bench-web contact-sheet fuzz install package clean
+.PHONY: all deps configure build run test test-web web serve-web web-stack bench bench-web contact-sheet fuzz install uninstall package clean
 
 all: build
 
+# Each goal installs only the package groups it needs (scripts/deps-debian.txt);
+# run, build and install take "run". CI installs every group: it tests everything.
+comma := ,
+SANITIZE_DEPS = $(if $(filter asan fuzz,$(PRESET)),$(comma)sanitize)
+DEPS = run$(SANITIZE_DEPS)
+test: DEPS = run,test,package$(SANITIZE_DEPS)
+test-web: DEPS = run,test,web
+package: DEPS = run,package
+web web-stack bench-web: DEPS = run,web
+fuzz: DEPS = run,sanitize
+ifeq ($(CI),true)
+DEPS_ARGS :=
+else
+DEPS_ARGS = --only $(DEPS)
+endif
+
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(DEPS_ARGS)
 
 configure: deps
 	@cmake --preset $(PRESET) >/dev/null
@@ -29,8 +46,18 @@ run: build
 test: build
 	ctest --preset $(PRESET)
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+install: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release
+	cmake --install build/release --prefix $(PREFIX)
+
+# Removes what the last make install put in place (its list of files); the
+# same PREFIX as the install.
+uninstall:
+	@test -f build/release/install_manifest.txt || { echo "make: nothing installed from this tree" >&2; exit 1; }
+	xargs -d '\n' rm -fv <build/release/install_manifest.txt
+	-find $(PREFIX)/share/lenteramengaji $(PREFIX)/share/doc/lenteramengaji $(PREFIX)/libexec/lenteramengaji \
+	  -depth -type d -empty -delete 2>/dev/null
 
 # The Debian package of an optimised build, and the screenshots its metainfo names.
 package: deps
@@ -77,8 +104,13 @@ contact-sheet: build
 	$(need-python)
 	$(PYTHON) assets/tools/contact_sheet.py build/resources build/contact-sheet.png
 	$(PYTHON) tests/assets/mark_sheet.py build/resources build/mark-sheets
+	$(PYTHON) assets/tools/lmtrace.py --sheet build/trace-sheet.png
 
+# The fuzz preset builds no resource tree, and the targets are seeded from the
+# shipped files: the release tree's assets target makes it first.
 fuzz: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target assets
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
 	fuzz/run build/fuzz

@@ -7,6 +7,8 @@
 #include "sdl/desktop_runner.h"
 #include "shell/DesktopHost.h"
 #include "shell/GameApp.h"
+#include "shell/Learner.h"
+#include "store/SqliteLearningStore.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ const std::vector<std::string> kLaunchResources = {
 int main(int argc, char** argv) {
     engine::DesktopOptions options;
     options.appName = GameApp::kWindowName;
+    options.title = GameApp::kWindowTitle;
+    options.icon = GameApp::kWindowIcon;
     std::string error;
     switch (engine::parseDesktopArgs(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
         case engine::ParseOutcome::Help:
@@ -54,8 +58,12 @@ int main(int argc, char** argv) {
         }
         options.resources = root.dir;
     }
+    Learner::setStoreOpener([](const std::string& file) { return std::make_unique<SqliteLearningStore>(file); });
     engine::DesktopHooks hooks;
     hooks.makeApp = [] { return std::make_unique<GameApp>(); };
+    hooks.alreadyOpenTitle = "Lentera Mengaji";
+    hooks.alreadyOpenText = "Lentera Mengaji sudah terbuka di jendela lain.\nLanjutkan belajar di jendela itu.";
+    hooks.alreadyOpenFont = "fonts/po.ttf";
     hooks.configure = [](engine::EngineConfig& config, const engine::DesktopOptions& o) {
         const std::string dataDir = o.dataDir.empty() ? engine::defaultDataDir(o.appName) : o.dataDir;
         config.host = std::make_unique<DesktopHost>(dataDir + "/analytics.log");

@@ -12,9 +12,11 @@
 #include "shell/AdmobHelper.h"
 #include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
+#include "shell/Learner.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
 #include "shell/StoredKeys.h"
+#include "shell/UsageLog.h"
 #include "shell/_Helper.h"
 
 using namespace engine;
@@ -145,6 +147,7 @@ bool MarkQuiz::init() {
     addChild(menu);
 
     gameCount_ = counterPlusOne(table_.countKey);
+    usage::countPlay(table_.statisticsName);
     scheduleUpdate();
 
     audio()->playSfx(table_.tutorialVoice, 1.0f, false);
@@ -155,6 +158,7 @@ bool MarkQuiz::init() {
                                DelayTime::create(kQuestionVoiceSeconds), CallFunc::create([this] {
                                    audio()->playSfx(syllableSound(), 1.0f, false);
                                    setAnswersEnabled(true);
+                                   Learner::asked();
                                })));
     return true;
 }
@@ -196,6 +200,11 @@ void MarkQuiz::cekJawabanCallBack(Node* sender) {
     const int tag = sender->getTag();
     audio()->stopAllSfx();
     setAnswersEnabled(false);
+    const bool tanwin = std::string(table_.statisticsName) == "Play3";
+    const auto item = [&](int mark) {
+        return tanwin ? Learner::tanwinItem(letter_, mark) : Learner::harakatItem(letter_, mark);
+    };
+    Learner::answer(table_.statisticsName, item(mark_), item(tag), tag == mark_, static_cast<int>(answers_.size()));
 
     if (tag == mark_) {
         lastAnswerRight_ = true;
@@ -235,6 +244,7 @@ void MarkQuiz::jawabanCallBack() {
     runAction(Sequence::create(DelayTime::create(kQuestionVoiceSeconds), CallFunc::create([this] {
                                    audio()->playSfx(syllableSound(), 1.0f, false);
                                    setAnswersEnabled(true);
+                                   Learner::asked();
                                })));
 }
 
@@ -252,6 +262,7 @@ void MarkQuiz::endGame() {
     ended_ = true;
     unscheduleUpdate();
     storeGameStatistics(table_.statisticsName, score_, gameCount_);
+    usage::recordScore(table_.statisticsName, score_);
     stars_ = starsForScore(score_);
     Director::getInstance()->replaceScene(Result::createScene(score_, stars_));
 }

@@ -11,10 +11,12 @@
 #include "games/StagePlayScene.h"
 #include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
+#include "shell/Learner.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
+#include "shell/UsageLog.h"
 #include "shell/_Helper.h"
 
 using namespace engine;
@@ -103,6 +105,7 @@ bool Play1::init() {
 
     // With the game menu's own count, a visit from the menu counts twice and a replay once.
     incrementCounter(keys::bermain(1));
+    usage::countPlay("Play1");
     return true;
 }
 
@@ -143,6 +146,7 @@ void Play1::slideTilesIn() {
             tiles_[i]->runAction(Sequence::create(DelayTime::create(1.5f), slide, CallFunc::create([this] {
                                                       playCurrentQuestion();
                                                       setTilesEnabled(true);
+                                                      Learner::asked();
                                                   })));
         } else {
             tiles_[i]->runAction(Sequence::create(DelayTime::create(1.5f), slide));
@@ -170,6 +174,9 @@ void Play1::jawabCallback(Node* sender) {
 
     const float W = Director::getInstance()->getVisibleSize().width;
     Node* letter = sender->getChildren().empty() ? nullptr : sender->getChildren().front().get();
+    const std::string chosen = sender->getName().substr(std::string("jawab_").size());
+    Learner::answer("Play1", Learner::letterItem(correctLetter_), chosen, chosen == _Helper::ToString(correctLetter_),
+                    static_cast<int>(tiles_.size()));
     if (sender->getName() == tileName(correctLetter_)) {
         lastAnswerRight_ = true;
         if (letter)
@@ -232,6 +239,7 @@ void Play1::jawabanCallBack() {
 
     setTilesEnabled(false);
     rightCount_ *= 10;  // the score
+    usage::recordScore("Play1", rightCount_);
     Director::getInstance()->replaceScene(
         TransitionFade::create(1.0f, Result::createScene(rightCount_, starsForScore(rightCount_))));
 }

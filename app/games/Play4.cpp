@@ -1,5 +1,6 @@
 #include "games/Play4.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/action.h"
@@ -7,14 +8,18 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/transition.h"
+#include "engine/utf8.h"
 #include "games/GameScenes.h"
 #include "games/Result.h"
 #include "games/StagePlayScene.h"
+#include "shell/HijaiyahTables.h"
+#include "shell/Learner.h"
 #include "shell/Feedback.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
 #include "shell/SceneLeave.h"
 #include "shell/StoredKeys.h"
+#include "shell/UsageLog.h"
 #include "shell/_Helper.h"
 
 using namespace engine;
@@ -60,6 +65,7 @@ std::shared_ptr<Sprite> makeOptionTile(int index) {
 
 std::vector<Play4::Question> Play4::questionsFrom(const Value& root) {
     std::vector<Question> out;
+    int cut = 0;
     if (root.type() != Value::Type::Array) {
         log("data.plist: the root is not an array of questions");
         return out;
@@ -78,6 +84,7 @@ std::vector<Play4::Question> Play4::questionsFrom(const Value& root) {
             usable = word.type() == Value::Type::String && tag.type() == Value::Type::Integer;
             if (!usable) break;
             question.words[j] = word.asString();
+            if (capCodePoints(question.words[j], kMaxWordLength)) ++cut;
             const int64_t t = tag.asInt();
             // A tag outside 1..6 gives its word no slot; it must not wrap into one.
             question.tags[j] = t >= 1 && t <= 6 ? static_cast<int>(t) : 0;
@@ -86,9 +93,18 @@ std::vector<Play4::Question> Play4::questionsFrom(const Value& root) {
             log("data.plist: question %d is incomplete and is left out", number);
             continue;
         }
+        // A word no mark fits could never be finished: the game would stay on it to the end.
+        if (std::find(question.tags.begin(), question.tags.end(), 0) != question.tags.end()) {
+            log("data.plist: question %d has a tag that is no mark (1..6) and is left out", number);
+            continue;
+        }
         question.title = q["titleTeks"].asString();
+        if (capCodePoints(question.title, kMaxTitleLength)) ++cut;
         out.push_back(std::move(question));
     }
+    if (cut > 0)
+        log("data.plist: %d texts longer than their place are cut (words to %zu characters, titles to %zu)", cut,
+            kMaxWordLength, kMaxTitleLength);
     return out;
 }
 
@@ -125,6 +141,7 @@ std::string Play4::markPicture(int index) {
 bool Play4::init() {
     if (!Layer::init()) return false;
     openGame(*this);
+    usage::countPlay("Play4");
     const Size vs = Director::getInstance()->getVisibleSize();
     const float W = vs.width, H = vs.height;
     ox_ = (W - 1280.f) / 2;
@@ -273,6 +290,7 @@ void Play4::loadSoal() {
     titleText_ = q.title;
     wordTexts_.assign(q.words.begin(), q.words.end());
     markTags_.assign(q.tags.begin(), q.tags.end());
+    Learner::asked();
 }
 
 void Play4::reloadSoal() {
@@ -357,6 +375,21 @@ void Play4::onTouchEnded(Touch&) {
         }
     }
 
+    // A drop on a word's slot answers for that word's mark; one anywhere else answers nothing.
+    for (int j = 0; j < 3; ++j) {
+        if (!upperSlots_[j]->getBoundingBox().intersects(box) && !lowerSlots_[j]->getBoundingBox().intersects(box))
+            continue;
+        const int letter = tables::letterOfText(wordTexts_[static_cast<size_t>(j)]);
+        const int asked = markTags_[static_cast<size_t>(j)];
+        if (letter > 0 && asked >= 1 && asked <= 6) {
+            const bool right = taken == upperSlots_[j] || taken == lowerSlots_[j];
+            Learner::answer("Play4", Learner::markItem(letter, asked), Learner::markItem(letter, mark->getTag()),
+                            right, static_cast<int>(options_.size()));
+            Learner::asked();  // the next mark's time starts at this drop
+        }
+        break;
+    }
+
     if (taken) {
         log("harakat benar");
         ++placedCount_;
@@ -365,17 +398,7 @@ void Play4::onTouchEnded(Touch&) {
         audio()->playSfx("sound/benar" + _Helper::ToString(randomIn(1, 4)) + ".mp3", 1.0f, false);
         mark->runAction(MoveTo::create(0.3f, dropPosition_));
         score_ += 10;
-        const Vec2 drop = dropPosition_;
-        checkMark_->stopAllActions();
-        checkMark_->runAction(Sequence::create(
-            DelayTime::create(0.3f), CallFunc::create([this, drop] { checkMark_->setPosition(drop); }),
-            MoveTo::create(0.3f, answerBox_->getPosition()), CallFunc::create([this] {
-                audio()->playSfx("sound/ceting.mp3", 1.0f, false);
-                showScore();
-                const Size s = answerBox_->getContentSize();
-                addSparkle(answerBox_, {s.width / 2, s.height / 2});
-            }),
-            DelayTime::create(0.3f), CallFunc::create([this] { checkMark_->setPosition(-100, -100); })));
+        flyCheckMark(dropPosition_);
     } else {
         if (score_ - 2 >= 0) score_ -= 2;
         mark->runAction(Sequence::create(MoveTo::create(0.3f, homePosition_),
@@ -397,6 +420,35 @@ void Play4::onTouchEnded(Touch&) {
     runAction(next);
 }
 
+void Play4::flyCheckMark(Vec2 drop) {
+    // Each right drop has a flight of its own: a drop that comes while an earlier
+    // check mark is still on its way gets a second one, which goes once it is done.
+    Sprite* check = checkMark_;
+    bool extra = checkMark_->getNumberOfRunningActions() > 0;
+    if (extra) {
+        auto another = Sprite::create("gameplay/a_true.png");
+        another->setScale(checkMark_->getScale());
+        another->setPosition(-100, -100);
+        addChild(another, 1);
+        check = another.get();
+    }
+    check->runAction(Sequence::create(
+        DelayTime::create(0.3f), CallFunc::create([check, drop] { check->setPosition(drop); }),
+        MoveTo::create(0.3f, answerBox_->getPosition()), CallFunc::create([this] {
+            if (ended_) return;
+            audio()->playSfx("sound/ceting.mp3", 1.0f, false);
+            showScore();
+            const Size s = answerBox_->getContentSize();
+            addSparkle(answerBox_, {s.width / 2, s.height / 2});
+        }),
+        DelayTime::create(0.3f), CallFunc::create([check, extra] {
+            if (extra)
+                check->removeFromParent();
+            else
+                check->setPosition(-100, -100);
+        })));
+}
+
 void Play4::update(float dt) {
     if (ended_) return;
     if (timeLeft_ - dt > 0.f) {
@@ -407,6 +459,7 @@ void Play4::update(float dt) {
         ended_ = true;
         dragging_ = false;
         unscheduleUpdate();
+        usage::recordScore("Play4", score_);
         Director::getInstance()->replaceScene(
             TransitionFade::create(1.0f, Result::createScene(score_, starsForScore(score_))));
     }

@@ -21,6 +21,9 @@ public:
     static constexpr float kGameSeconds = 90.f;
 
     // One usable question of the data file.
+    // What a tile and the title panel have room for; longer texts from the file are cut.
+    static constexpr size_t kMaxWordLength = 8;
+    static constexpr size_t kMaxTitleLength = 32;
     struct Question {
         int number = 0;  // 1-based place in the file's root array; names its voice
         std::string title;
@@ -60,6 +63,7 @@ private:
     void tagSlots();
     void playQuestionVoice();
     void showScore();
+    void flyCheckMark(engine::Vec2 drop);
     void leaveForMenu();
 
     float timeLeft_ = kGameSeconds;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/action.h"
 #include "engine/director.h"
@@ -12,9 +13,11 @@
 #include "games/StagePlayScene.h"
 #include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
+#include "shell/Learner.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
+#include "shell/UsageLog.h"
 #include "shell/_Helper.h"
 
 using namespace engine;
@@ -23,8 +26,9 @@ namespace {
 
 constexpr float kSinkSpeed = 200.f;  // points per second
 constexpr int kRightPerTarget = 5;
-// The letter pictures are cut to their ink: at their own size they are lost in a bubble a finger can hold.
-constexpr float kLetterScale = 1.7f;
+// The letter pictures are cut to their ink: at their own size they are lost in a
+// bubble a finger can hold; the widest (ba) still keeps inside its rim.
+constexpr float kLetterScale = 1.45f;
 
 std::shared_ptr<SpriteFrame> frameOf(const std::string& path, Size size) {
     auto frame = std::make_shared<SpriteFrame>();
@@ -116,6 +120,7 @@ bool Play5::init() {
                                })));
 
     incrementCounter(keys::bermain(5));
+    usage::countPlay("Play5");
 
     setTouchEnabled(true);
     setSwallowsTouches(true);
@@ -164,7 +169,10 @@ void Play5::BubblePass(Sprite* bubble) {
 }
 
 bool Play5::onTouchBegan(Touch& touch) {
-    if (dragging_) return true;
+    if (dragging_ || leaving_) return true;
+    // The boxes lie over the bubbles sinking behind them: a touch on a box is the box's.
+    for (const Node* box : {static_cast<const Node*>(scoreBox_), static_cast<const Node*>(timeBox_)})
+        if (box->getBoundingBox().containsPoint(touch.getLocation())) return true;
     for (const auto& bubble : bubbles_) {
         if (!bubble->getBoundingBox().containsPoint(touch.getLocation())) continue;
         dragged_ = bubble;
@@ -188,6 +196,7 @@ void Play5::onTouchEnded(Touch&) {
     const auto bubble = dragged_;
     dragging_ = false;
     dragged_.reset();
+    if (leaving_) return;  // a leaving game judges nothing; the bubble shrinks with the rest
     if (bubble->getBoundingBox().intersects(aquarium_->getBoundingBox())) {
         BubbleClick(bubble.get());
     } else if (takeBubble(bubble.get())) {
@@ -196,11 +205,19 @@ void Play5::onTouchEnded(Touch&) {
 }
 
 void Play5::BubbleClick(Sprite* bubble) {
+    if (leaving_) return;
     // A bubble no longer in the list has been judged or has left: it is not looked at again.
     const auto it = std::find_if(bubbles_.begin(), bubbles_.end(), [bubble](const auto& b) { return b.get() == bubble; });
     if (it == bubbles_.end()) return;
     const std::string name = bubble->getName();
     const Vec2 where = bubble->getPosition();
+    // The child chose among the letters in the water at that moment.
+    std::set<std::string> shown;
+    for (const auto& b : bubbles_) shown.insert(b->getName());
+    const std::string chosen = name.substr(bubbleName(0).size() - 1);
+    Learner::answer("Play5", Learner::letterItem(targetLetter_), chosen, name == bubbleName(targetLetter_),
+                    std::max(2, static_cast<int>(shown.size())));
+    Learner::asked();
     takeBubble(bubble);
     audio()->playSfx("sound/gelembung_pecah.mp3", 1.0f, false);
 
@@ -240,6 +257,7 @@ void Play5::showScore() {
 }
 
 void Play5::playCurrentQuestion() {
+    Learner::asked();
     audio()->playSfx("sound/pertanyaan5.mp3", 1.0f, false);
     const int letter = targetLetter_;
     runAction(Sequence::create(DelayTime::create(3.5f), CallFunc::create([letter] {
@@ -261,6 +279,7 @@ void Play5::update(float dt) {
     unscheduleUpdate();
     if (leaving_) return;  // the way back is already under way
     leaving_ = true;
+    usage::recordScore("Play5", score_);
     Director::getInstance()->replaceScene(
         TransitionFade::create(1.0f, Result::createScene(score_, starsForScore(score_))));
 }

@@ -1,5 +1,6 @@
 #include "games/Play6.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,10 +15,12 @@
 #include "shell/AdmobHelper.h"
 #include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
+#include "shell/Learner.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
+#include "shell/UsageLog.h"
 #include "shell/_Helper.h"
 
 using namespace engine;
@@ -25,6 +28,10 @@ using namespace engine;
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// The wheel's hub above the stand's centre.
+constexpr float kWheelRise = 103.f;
+// The least room between a card and the top of the screen.
+constexpr float kEdgeMargin = 24.f;
 
 }  // namespace
 
@@ -54,13 +61,21 @@ bool Play6::init() {
     armTapGate();
 
     auto stand = Sprite::create("gameplay/bianglala1.png");
-    slideIn(*stand, {W / 2, -309}, {W / 2, H / 2 - 39});
+    // The cards pass every place on the circle as the wheel turns. Where the
+    // screen is short for them the stand sits lower (its feet go further off
+    // the bottom), and where it is shorter still, smaller.
+    const float reach = kRadius + Sprite::create("gameplay/kartu-belakang.png")->getContentSize().height / 2;
+    const float scale = std::min(1.f, (H - 2 * kEdgeMargin) / (2 * reach));
+    const float hub = std::max(kEdgeMargin + scale * reach,
+                               std::min(H / 2 - 39 + kWheelRise, H - kEdgeMargin - scale * reach));
+    stand->setScale(scale);
+    slideIn(*stand, {W / 2, -309}, {W / 2, hub - scale * kWheelRise});
     addChild(stand);
     stand_ = stand.get();
 
     auto wheel = Sprite::create("gameplay/bianglala2.png");
     const Size ss = stand->getContentSize();
-    wheel->setPosition(ss.width / 2, ss.height / 2 + 103);
+    wheel->setPosition(ss.width / 2, ss.height / 2 + kWheelRise);
     wheel->setName("bianglala");
     stand->addChild(wheel);
     wheel_ = wheel.get();
@@ -70,6 +85,7 @@ bool Play6::init() {
                                    if (!leaving_) InitializeFlipCard(4);
                                })));
     incrementCounter(keys::bermain(6));
+    usage::countPlay("Play6");
     scheduleUpdate();
     return true;
 }
@@ -133,9 +149,16 @@ void Play6::InitializeFlipCard(int n) {
 void Play6::flipCardCallBack(FlipCard* card) {
     if (lockedCard_ >= 0 || leaving_) return;
     lockedCard_ = card->getIndex();
+    // The second card of a turn is the answer: one of the cards still closed.
+    int closed = 0;
+    for (const auto& c : cards_) closed += c->getFlipState() != 1 ? 1 : 0;
     card->Flip(0.5f);
     const int t = card->GetTag();
+    if (openLetter_ != -1)
+        Learner::answer("Play6", Learner::shapeItem(openLetter_), Learner::shapeItem(t), openLetter_ == t,
+                        std::max(2, closed));
     if (openLetter_ == -1) {
+        Learner::asked();
         openLetter_ = t;
         firstCard_ = card;
         runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] { lockedCard_ = -1; })));
@@ -181,6 +204,7 @@ void Play6::benarCallBack() {
     dealNumber_ = m + 1;
     if (dealsLeft_ < 2) {
         leaving_ = true;
+        usage::recordScore("Play6", 100);
         Director::getInstance()->replaceScene(TransitionFade::create(1.0f, Result::createScene(100, 3)));
         return;
     }

@@ -12,6 +12,8 @@
 #include "learn/Belajar3.h"
 #include "learn/Belajar5.h"
 #include "learn/LearnCommon.h"
+#include "learn/Menulis.h"
+#include "settings/Verifikasi.h"
 #include "shell/AdmobHelper.h"
 #include "shell/AppConfig.h"
 #include "shell/MainMenu.h"
@@ -74,6 +76,16 @@ bool Belajar::init() {
                                   engine::ScaleTo::create(0.3f, 0.9f))));
     }
 
+    // Writing, a smaller card under the four, comes in after them.
+    auto writing = engine::Button::create("stage/menulis.png", "stage/menulis.png", "");
+    writing->setPosition(c.x, c.y - 120 - 101 - 12 - writing->getContentSize().height * 0.25f);
+    writing->setScale(0);
+    writing->setName("menulis");
+    writing->addClickEventListener([this](engine::Node*) { menulisCallBack(); });
+    addChild(writing, 0);
+    writing->runAction(engine::Sequence::create(engine::DelayTime::create(1.5f),
+                                                engine::EaseBackOut::create(engine::ScaleTo::create(0.3f, 0.5f))));
+
     auto back = engine::MenuItemImage::create("stage/b_back.png", "stage/b_back.png",
                                               [this](engine::Node*) { backCallBack(); });
     const engine::Size bs = back->getContentSize();
@@ -89,16 +101,16 @@ bool Belajar::init() {
 
 void Belajar::stageCallBack(engine::Node* sender) {
     if (!_Helper::ISSEKALI) return;
-    _Helper::ISSEKALI = false;
-    tapFeedback();
-
     const int tag = sender->getTag();
     if (tag == kSiblingTag) {
-        // Leaving for the store leaves this menu standing, so it must stay usable.
-        _Helper::ISSEKALI = true;
-        AdmobHelper::openIntentURL("market://details?id=" + AppConfig::current().learnSiblingPackageId);
+        // The store is outside the app: the parental gate first, and this menu again after it.
+        Verifikasi::openLinkBehindGate(
+            [] { AdmobHelper::openIntentURL("market://details?id=" + AppConfig::current().learnSiblingPackageId); },
+            &Belajar::createScene);
         return;
     }
+    _Helper::ISSEKALI = false;
+    tapFeedback();
     // The title voice and the button's bounce are all that go on until the module opens.
     leaveAfter(*this, 2.5f, [this, sender] { stageButtonCallBack(sender); });
     learn::playSound(kVoices[static_cast<size_t>(tag)]);
@@ -127,6 +139,15 @@ void Belajar::stageButtonCallBack(engine::Node* button) {
     if (tag != kSiblingTag && scene) {
         engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(1.0f, scene));
     }
+}
+
+void Belajar::menulisCallBack() {
+    if (!_Helper::ISSEKALI) return;
+    _Helper::ISSEKALI = false;
+    tapFeedback();
+    leaveAfter(*this, 0.3f, [] {
+        engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(1.0f, Menulis::createScene()));
+    });
 }
 
 void Belajar::backCallBack() {

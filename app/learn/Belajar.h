@@ -1,5 +1,6 @@
 // The learning menu: letters, harakat and tanwin modules, and the store page
-// of the sibling app. Every opening of a module is counted.
+// of the sibling app, and a smaller card that opens the writing screen.
+// Every opening of a module is counted.
 #pragma once
 
 #include <memory>
@@ -20,6 +21,7 @@ public:
     void stageCallBack(engine::Node* sender);
     void stageButtonCallBack(engine::Node* button);
     void backCallBack();
+    void menulisCallBack();
 
 private:
     engine::MenuItemImage* backItem_ = nullptr;

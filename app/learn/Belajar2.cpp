@@ -1,9 +1,14 @@
 #include "learn/Belajar2.h"
 
 #include "engine/director.h"
+#include "engine/sprite.h"
+#include "engine/transition.h"
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "learn/Belajar1.h"
+#include "learn/Menulis.h"
+#include "shell/Feedback.h"
+#include "shell/_Helper.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
@@ -47,7 +52,13 @@ bool Belajar2::init() {
     addChild(bar);
 
     addPanel();
-    addCard(learn::letterNames[0]);
+    engine::Sprite* card = addCard(learn::letterNames[0]);
+    // The pencil on the card opens the writing screen at the card's letter.
+    const engine::Size cs = card->getContentSize();
+    auto pencil = engine::MenuItemImage::create("trace/b_pencil.png", "trace/b_pencil.png",
+                                                [this](engine::Node*) { Menulis_clicked(); });
+    pencil->setPosition(cs.width - 34, cs.height - 34);
+    learn::addInOwnMenu(*card, pencil);
     return true;
 }
 
@@ -56,6 +67,18 @@ void Belajar2::AnimasiBelajar(engine::Node* sender, int index) {
     if (!openCard(sender, index, learn::press(0.8f, 1.0f))) return;
     cardName_->setString(learn::letterNames[static_cast<size_t>(index)]);
     learn::playSound(letterSound(index));
+    cardIndex_ = index;
+}
+
+void Belajar2::Menulis_clicked() {
+    if (!_Helper::ISSEKALI) return;
+    _Helper::ISSEKALI = false;
+    tapFeedback();
+    const int letter = cardIndex_ + 1;
+    leaveAfter(*this, 0.3f, [letter] {
+        engine::Director::getInstance()->replaceScene(
+            engine::TransitionFade::create(0.5f, Menulis::createScene(letter, &Belajar2::createScene)));
+    });
 }
 
 std::string Belajar2::letterSound(int index) const {

@@ -1,6 +1,6 @@
 // Letter cards, grid mode: the 28 letters on a panel; a tapped letter zooms
 // up on a card with its name and sound. Automatic mode highlights one letter
-// after another every 2 s.
+// after another every 2 s. The card's pencil opens the writing screen.
 #pragma once
 
 #include <memory>
@@ -15,8 +15,12 @@ public:
 
     bool init() override;
     void AnimasiBelajar(engine::Node* sender, int index) override;
+    // The card's pencil: the writing screen at the card's letter.
+    void Menulis_clicked();
 
 private:
     std::string letterSound(int index) const override;
     void onAutomaticStep(int index) override;
+
+    int cardIndex_ = 0;
 };

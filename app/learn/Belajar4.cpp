@@ -5,13 +5,12 @@
 
 namespace {
 
-// Made on first use: it copies the offsets of another file.
+// Made on first use: it reads the tables of another file.
 const BelajarBoxTable& harakatTable() {
     static const BelajarBoxTable table = {
         {&tables::text_fathah, &tables::text_kasrah, &tables::text_dummah},
         {"Fathah", "Kasrah", "Dummah"},
         {"belajar/harakat/1a.png", "belajar/harakat/2a.png", "belajar/harakat/3a.png"},
-        kHarakatMarkOffsets,
         {0.8f, 0.65f, 110, &Belajar3::createScene},
     };
     return table;

@@ -5,20 +5,11 @@
 
 namespace {
 
-// The dummatain is wider than the dummah: alif and ghain place it apart.
-MarkOffsets tanwinOffsets() {
-    MarkOffsets offsets = kHarakatMarkOffsets;
-    offsets[0][2] = engine::Vec2{0, 18};
-    offsets[18][2] = engine::Vec2{-16, 15};
-    return offsets;
-}
-
 const BelajarBoxTable& tanwinTable() {
     static const BelajarBoxTable table = {
         {&tables::text_fathatain, &tables::text_kasratain, &tables::text_dummatain},
         {"Fathatain", "Kasratain", "Dummatain"},
         {"belajar/harakat/1b.png", "belajar/harakat/2b.png", "belajar/harakat/3b.png"},
-        tanwinOffsets(),
         {0.8f, 0.65f, 110, &Belajar5::createScene},
     };
     return table;

@@ -19,39 +19,6 @@ constexpr int kKasrah = 1;
 
 }  // namespace
 
-// Tuned by eye for each letter's shape: marks above (fathah, dummah) rise by
-// dy, the kasrah below sinks by dy.
-const MarkOffsets kHarakatMarkOffsets = {{
-    {{{0, 12}, {0, 5}, {0, 15}}},       // alif
-    {{{0, 0}, {0, 10}, {0, -7}}},       // ba
-    {{{0, 0}, {0, -3}, {0, -3}}},       // ta
-    {{{0, 5}, {0, -3}, {0, 8}}},        // tsa
-    {{{0, 0}, {0, 18}, {0, 0}}},        // jim
-    {{{0, 0}, {0, 18}, {0, 0}}},        // ha
-    {{{0, 12}, {0, 18}, {0, 15}}},      // kha
-    {{{0, 0}, {0, -5}, {-10, -3}}},     // dal
-    {{{0, 7}, {0, -5}, {-10, 5}}},      // dzal
-    {{{0, -5}, {0, 3}, {0, -5}}},       // ra
-    {{{0, 4}, {0, 3}, {0, 4}}},         // zai
-    {{{0, -12}, {15, -5}, {0, -12}}},   // sin
-    {{{-7, 0}, {15, -5}, {-7, 0}}},     // syin
-    {{{0, -10}, {20, -8}, {15, -10}}},  // shad
-    {{{0, 0}, {25, -13}, {12, 3}}},     // dhad
-    {{{0, 12}, {0, -3}, {0, 12}}},      // tha
-    {{{0, 12}, {0, -3}, {0, 12}}},      // zha
-    {{{-10, 0}, {0, 25}, {-10, 0}}},    // ain
-    {{{-10, 12}, {0, 25}, {-10, 15}}},  // ghain
-    {{{0, 0}, {15, 0}, {0, 0}}},        // fa
-    {{{0, 5}, {0, 0}, {0, 5}}},         // qaf
-    {{{-13, 3}, {0, -5}, {-13, 3}}},    // kaf
-    {{{0, 12}, {0, 0}, {-5, 12}}},      // lam
-    {{{0, -9}, {0, 17}, {-7, -9}}},     // mim
-    {{{0, -7}, {0, 0}, {-7, -7}}},      // nun
-    {{{0, -17}, {0, 10}, {0, -15}}},    // wawu
-    {{{0, -7}, {0, -3}, {0, -7}}},      // ha
-    {{{0, -5}, {7, 7}, {7, -7}}},       // ya
-}};
-
 BelajarBox::BelajarBox(const BelajarBoxTable& table) : BelajarGrid(table.look), table_(table) {}
 
 bool BelajarBox::init() {
@@ -105,13 +72,17 @@ bool BelajarBox::init() {
 
     engine::Sprite* panel = addPanel();
     for (size_t j = 0; j < static_cast<size_t>(tables::kLetterCount); ++j) {
-        const engine::Vec2 at = grid_[j]->getPosition();
+        engine::MenuItemImage* letter = grid_[j];
         for (size_t k = 0; k < 3; ++k) {
-            const engine::Vec2 d = table_.offsets[j][k];
             auto mark = engine::Sprite::create(table_.marks[k]);
-            const float y = k == kKasrah ? at.y - 45 - d.y : at.y + 45 + d.y;
-            mark->setPosition(at.x + d.x, y);
-            mark->setScale(k == 2 ? 0.7f : 0.8f);
+            mark->setScale(table_.look.gridScale);  // as heavy as its letter
+            // Against the letter's own box, as on the card and in the list mode:
+            // a fixed distance from the letter's centre left a short letter's
+            // kasrah nearer the letter of the row below than its own.
+            mark->setPosition(learn::markBesideLetter(letter->getPosition(), letter->getContentSize(),
+                                                      table_.look.gridScale,
+                                                      mark->getContentSize().height * mark->getScaleY(),
+                                                      k == kKasrah));
             mark->setVisible(k == 0);
             panel->addChild(mark, 1);  // above the letters
             gridMarks_[k][j] = mark.get();

@@ -1,6 +1,5 @@
 // Box mode of the harakat and tanwin modules (Belajar4, Belajar6): the 28
-// letters on a panel, each with the chosen vowel's mark placed for its
-// shape; a tapped letter zooms up on a card and is read. The two scenes
+// letters on a panel, each with the chosen vowel's mark against its ink; a tapped letter zooms up on a card and is read. The two scenes
 // differ only in the table they hand to this class.
 #pragma once
 
@@ -17,17 +16,11 @@ class MenuItemImage;
 class Sprite;
 }  // namespace engine
 
-// Grid mark offsets (dx, dy) per letter index, for fathah, kasrah and dummah.
-using MarkOffsets = std::array<std::array<engine::Vec2, 3>, tables::kLetterCount>;
-// The harakat offsets; the tanwin table starts from these.
-extern const MarkOffsets kHarakatMarkOffsets;
-
 // What tells the harakat box from the tanwin box.
 struct BelajarBoxTable {
     std::array<const tables::SyllableTable*, 3> readings;
     std::array<const char*, 3> soundMarks;  // the sound folders of the readings
     std::array<const char*, 3> marks;       // selectors, grid and card
-    MarkOffsets offsets;
     BelajarGridLook look;  // the grid's letters and the list mode of the module
 };
 

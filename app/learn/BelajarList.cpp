@@ -17,11 +17,20 @@
 namespace {
 
 // Card-frame coordinates of the syllable buttons and their readings, fathah
-// on the right as Arabic is read.
-const std::array<engine::Vec2, 3> kButtonRest = {engine::Vec2{680, 289}, engine::Vec2{410, 289},
-                                                 engine::Vec2{161, 289}};
+// on the right as Arabic is read. The letters sit a little below the frame's
+// middle: the marks above them and their hop need more room than the kasrah.
+const std::array<engine::Vec2, 3> kButtonRest = {engine::Vec2{680, 275}, engine::Vec2{410, 275},
+                                                 engine::Vec2{161, 275}};
 const std::array<engine::Vec2, 3> kLabelAt = {engine::Vec2{680, 44}, engine::Vec2{410, 44},
                                               engine::Vec2{161, 44}};
+
+// A mark in its letter button (drawn at 2.0): about as large and as heavy as
+// on the zoomed card, so it is not the smallest thing on the card.
+constexpr float kMarkScale = 0.9f;
+
+float markHeight(const engine::Sprite& mark) {
+    return mark.getContentSize().height * mark.getScaleY();
+}
 
 constexpr float kChainGap = 1.0f;
 // A card-tap chain: its first syllable 0.3 s after the tap, then two gaps.
@@ -57,8 +66,8 @@ bool BelajarList::init() {
         auto mark = engine::Sprite::create("belajar/harakat/" + _Helper::ToString(static_cast<int>(k) + 1) +
                                            table_.markSuffix);
         // kasrah is written below the letter
-        mark->setPosition(learn::markInLetterBox(button->getContentSize(), k == 1));
-        mark->setScale(0.6f);
+        mark->setScale(kMarkScale);
+        mark->setPosition(learn::markInLetterBox(button->getContentSize(), markHeight(*mark), k == 1));
         button->addChild(mark);
         marks_[k] = mark.get();
     }
@@ -113,7 +122,8 @@ void BelajarList::showCard() {
     for (size_t k = 0; k < 3; ++k) {
         learn::setButtonPictures(*buttons_[k], picture, picture);
         // Each letter's picture is as tall as its ink, so the mark follows its edge.
-        marks_[k]->setPosition(learn::markInLetterBox(buttons_[k]->getContentSize(), k == 1));
+        marks_[k]->setPosition(
+            learn::markInLetterBox(buttons_[k]->getContentSize(), markHeight(*marks_[k]), k == 1));
         buttons_[k]->setPosition(kButtonRest[k]);
         buttons_[k]->stopAllActions();
         labels_[k]->setString(syllables_[k][static_cast<size_t>(index_)]);

@@ -15,19 +15,16 @@
 #include "engine/types.h"
 #include "learn/Belajar.h"
 #include "shell/Feedback.h"
+#include "shell/Learner.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
 #include "shell/_Helper.h"
 
 namespace learn {
 
-const std::array<const char*, tables::kLetterCount> letterNames = {
-    "alif", "ba",  "ta",  "tsa", "jim",   "ha", "kha", "dal", "dzal", "ra",  "zai", "sin",  "syin", "shad",
-    "dhad", "tha", "zha", "ain", "ghain", "fa", "qaf", "kaf", "lam",  "mim", "nun", "wawu", "ha",   "ya",
-};
-
 void playSound(const std::string& path) {
     MyAudioManager::getInstance()->playSfx(path, 1.0f, false);
+    Learner::viewedSound(path);
 }
 
 std::shared_ptr<engine::Sequence> press(float low, float rest) {
@@ -82,18 +79,19 @@ void setButtonPictures(engine::Button& button, const std::string& normal, const 
     button.loadTextures(normal, pressed, "");
 }
 
-engine::Vec2 markInLetterBox(const engine::Size& box, bool below) {
-    return {box.width / 2, below ? 10.0f : box.height - 10.0f};
-}
 
 engine::Vec2 markBesideLetter(engine::Vec2 at, const engine::Size& box, float scale, float markHeight,
                               bool below) {
     // The letter pictures keep 21 points of empty rows above and below the ink
     // (the margin of the letter recipe); the mark's own picture has a few
     // empty rows round its ink, which leaves the gap.
-    constexpr float kInkInset = 20.0f;
+    constexpr float kInkInset = 22.0f;
     const float edge = (box.height / 2 - kInkInset) * scale + markHeight / 2;
     return {at.x, below ? at.y - edge : at.y + edge};
+}
+
+engine::Vec2 markInLetterBox(const engine::Size& box, float markHeight, bool below) {
+    return markBesideLetter({box.width / 2, box.height / 2}, box, 1.0f, markHeight, below);
 }
 
 std::shared_ptr<engine::Label> makeLabel(const std::string& text, float size) {

@@ -28,7 +28,8 @@ namespace learn {
 
 using Syllables = std::array<std::string, tables::kLetterCount>;
 
-// Latin names of the letters by index (letter number - 1).
+// Latin names of the letters by index (letter number - 1), made at configure time
+// from the asset sources' letter table (assets/data/letters.tsv).
 extern const std::array<const char*, tables::kLetterCount> letterNames;
 
 // Plays one effect at full volume, never looping.
@@ -58,10 +59,11 @@ engine::MenuItemImage* addInOwnMenu(engine::Node& parent, std::shared_ptr<engine
 void setItemPictures(engine::MenuItemImage& item, const std::string& picture);
 // New normal and pressed pictures of a push button (no disabled one).
 void setButtonPictures(engine::Button& button, const std::string& normal, const std::string& pressed);
-// Where a vowel mark goes in a letter picture's own box: 10 points inside its
-// top edge, or its bottom edge for the marks written below. The pictures are
-// cut to their ink plus a margin, so this is close to every letter.
-engine::Vec2 markInLetterBox(const engine::Size& box, bool below);
+// Where a vowel mark of `markHeight` (in the box's own units) goes in a letter
+// picture's own box: its near edge just outside the ink at the top, or at the
+// bottom for the marks written below. The pictures are cut to their ink plus
+// a margin, so this is close to every letter.
+engine::Vec2 markInLetterBox(const engine::Size& box, float markHeight, bool below);
 // A mark drawn as large as the letter (the zoomed card): its near edge just
 // outside the letter's ink, for a letter sprite at `at` drawn at `scale` and
 // a mark of `markHeight` points.

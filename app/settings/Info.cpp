@@ -5,6 +5,8 @@
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
+#include "engine/transition.h"
+#include "settings/Lisensi.h"
 #include "settings/Setting.h"
 #include "settings/SettingsCommon.h"
 #include "shell/MyAudioManager.h"
@@ -80,11 +82,31 @@ bool Info::init() {
     close_ = close.get();
     panel_->addChild(close);
 
+    auto licences = Button::create("menu/setting/b_lisensi.png");
+    licences->setName("b_lisensi");
+    licences->setPosition(p.width * 0.5f, 62.f);
+    licences->addClickEventListener([this](Node*) { lisensiClick(); });
+    licences_ = licences.get();
+    panel_->addChild(licences);
+
     MyAudioManager::getInstance()->stopAllSfx();
     return true;
 }
 
+void Info::lisensiClick() {
+    if (leaving_) return;
+    leaving_ = true;
+    settings::playTouch();
+    pressAnimation(licences_);
+    runAction(Sequence::create(DelayTime::create(0.3f), CallFunc::create([] {
+                                   Director::getInstance()->replaceScene(
+                                       TransitionFade::create(0.5f, Lisensi::createScene()));
+                               })));
+}
+
 void Info::leave(Button* pressed) {
+    if (leaving_) return;
+    leaving_ = true;
     settings::playTouch();
     const float h = panel_->getContentSize().height;
     panel_->runAction(EaseBackIn::create(MoveTo::create(1.0f, {visibleSize_.width * 0.5f, -h})));

@@ -1,5 +1,6 @@
 // The credits: a panel that rises into view with five roles and who filled
 // them; back, close or the back key let it sink again before the settings.
+// Its licences button opens the page of the licences.
 #pragma once
 
 #include <array>
@@ -24,6 +25,8 @@ public:
 
     void backClick();
     void closeClick();
+    // The licences' page.
+    void lisensiClick();
 
 private:
     // The panel sinks, `pressed` (if any) gives its press, and the settings follow after 1.0 s.
@@ -33,4 +36,6 @@ private:
     engine::Sprite* panel_ = nullptr;
     engine::Button* back_ = nullptr;
     engine::Button* close_ = nullptr;
+    engine::Button* licences_ = nullptr;
+    bool leaving_ = false;
 };

@@ -1,5 +1,7 @@
 #include "settings/Laporan.h"
 
+#include <string>
+
 #include "engine/button.h"
 #include "engine/director.h"
 #include "engine/engine.h"
@@ -9,6 +11,7 @@
 #include "settings/Setting.h"
 #include "settings/SettingsCommon.h"
 #include "shell/SceneFactory.h"
+#include "shell/UsageLog.h"
 #include "shell/_Helper.h"
 
 using namespace engine;
@@ -20,6 +23,40 @@ constexpr float kLearnX[3] = {360.f, 539.f, 718.f};
 constexpr float kGameX[6] = {171.f, 318.f, 465.f, 612.f, 759.f, 906.f};
 constexpr float kLearnRow = 312.f;
 constexpr float kGameRow = 563.f;
+// Under each game's slot: its best score, then the day it was last played.
+constexpr float kBestRow = 607.f;
+constexpr float kLastRow = 629.f;
+// Inner widths of the white slots the numbers sit in.
+constexpr float kLearnSlot = 112.f;
+constexpr float kGameSlot = 104.f;
+constexpr Color4B kOutline{74, 58, 102, 255};
+
+float rowY(float panelHeight, float fromTop) { return static_cast<float>(static_cast<int>(panelHeight - fromTop)); }
+
+// A count in its slot: a long number is made smaller to stay inside.
+Label* addNumber(Node& panel, const std::string& name, int value, float slotWidth) {
+    auto label = Label::createWithTTF(_Helper::ToString(value), "fonts/Doctor Soos Bold 2.1.ttf", 40);
+    label->setTextColor(Color4B{0, 0, 0, 255});
+    label->setName(name);
+    label->setAnchorPoint({0.5f, 0.5f});
+    const float room = slotWidth - 16.f;
+    const float width = label->getContentSize().width;
+    if (width > room) label->setScale(room / width);
+    Label* raw = label.get();
+    panel.addChild(label);
+    return raw;
+}
+
+void addNote(Node& panel, const std::string& name, const std::string& text, Vec2 at) {
+    // White with the plum outline, as the cells' names are on their colours.
+    auto label = Label::createWithTTF(text, "fonts/po.ttf", 16);
+    label->setTextColor(Color4B{255, 255, 255, 255});
+    label->enableOutline(kOutline, 3);
+    label->setName(name);
+    label->setAnchorPoint({0.5f, 0.5f});
+    label->setPosition(at);
+    panel.addChild(label);
+}
 
 }  // namespace
 
@@ -45,17 +82,25 @@ bool Laporan::init() {
     panel->addChild(close);
 
     auto& store = Engine::get().settings();
-    for (size_t i = 0; i < db_Name.size(); ++i) {
-        const int value = store.getIntegerForKey(db_Name[i], 0);
-        auto label = Label::createWithTTF(_Helper::ToString(value), "fonts/Doctor Soos Bold 2.1.ttf", 40);
-        label->setTextColor(Color4B{0, 0, 0, 255});
-        label->setName(db_Name[i]);
-        const bool learning = i < 3;
-        const float x = learning ? kLearnX[i] : kGameX[i - 3];
-        const float y = static_cast<float>(static_cast<int>(p.height - (learning ? kLearnRow : kGameRow)));
-        label->setAnchorPoint({0.5f, 0.5f});
-        label->setPosition(x, y);
-        panel->addChild(label);
+    usage::takeOverOldCounters();
+    // The learning modules: how often each was opened, as the menu counts them.
+    for (size_t i = 0; i < 3; ++i) {
+        auto* label = addNumber(*panel, db_Name[i], store.getIntegerForKey(db_Name[i], 0), kLearnSlot);
+        label->setPosition(kLearnX[i], rowY(p.height, kLearnRow));
+    }
+    // The games by their own names: plays, best score, last day played.
+    for (size_t i = 0; i < usage::kGames.size(); ++i) {
+        const std::string game = usage::kGames[i];
+        auto* count = addNumber(*panel, usage::playsKey(game), usage::plays(game), kGameSlot);
+        count->setPosition(kGameX[i], rowY(p.height, kGameRow));
+        const int last = usage::lastPlayed(game);
+        // Plays taken over from the version before came without scores or days.
+        const int played = usage::plays(game);
+        const std::string bestText = last || usage::best(game) ? "Terbaik " + _Helper::ToString(usage::best(game))
+                                     : played                  ? std::string()
+                                                               : std::string("Belum main");
+        addNote(*panel, usage::bestKey(game), bestText, {kGameX[i], rowY(p.height, kBestRow)});
+        addNote(*panel, usage::lastKey(game), usage::dateText(last), {kGameX[i], rowY(p.height, kLastRow)});
     }
     return true;
 }

@@ -1,5 +1,6 @@
-// The usage report for parents: how often each learning module and each
-// game was opened, nine stored counters written over the report picture.
+// The usage report for parents: how often each learning module was opened
+// and each game played (by the game's own name), with each game's best score
+// and the day it was last played, written over the report picture.
 #pragma once
 
 #include <array>

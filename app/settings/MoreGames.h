@@ -4,23 +4,10 @@
 
 #include <memory>
 
-#include "engine/layer.h"
+#include "settings/WebPage.h"
 
-namespace engine {
-class WebViewWidget;
-}
-
-class MoreGames : public engine::Layer {
+class MoreGames : public WebPage {
 public:
     static std::shared_ptr<engine::Scene> createScene();
-    bool init() override;
-    void onKeyReleased(engine::KeyCode code) override;
-
-    void backbuttonclick();
-    void reloadclick();
-
-    engine::WebViewWidget* webView() const { return webView_; }
-
-private:
-    engine::WebViewWidget* webView_ = nullptr;
+    MoreGames();
 };

@@ -1,9 +1,13 @@
 #include "settings/Setting.h"
 
+#include <map>
+#include <string>
+
 #include "engine/action.h"
 #include "engine/button.h"
 #include "engine/director.h"
 #include "engine/engine.h"
+#include "engine/label.h"
 #include "engine/sprite.h"
 #include "engine/transition.h"
 #include "settings/Info.h"
@@ -24,6 +28,13 @@ namespace {
 constexpr const char* kMusicOn = "menu/setting/b_music-on.png";
 constexpr const char* kMusicOff = "menu/setting/b_music-off.png";
 constexpr float kMusicCoolDown = 1.5f;
+
+// A word or two under each round button, so a parent knows what it does.
+const std::map<std::string, const char*> kButtonLabels = {
+    {"b_music", "Musik"},        {"b_rate", "Beri nilai"},  {"b_add", "Aplikasi lain"},
+    {"b_mail", "Kirim surel"},   {"b_fb", "Ikuti kami"},    {"b_credit", "Pembuat"},
+};
+constexpr Color4B kLabelInk{59, 47, 85, 255};
 
 StoredSettings& store() { return Engine::get().settings(); }
 
@@ -83,6 +94,15 @@ Button* Setting::addDropping(const char* picture, const char* name, Vec2 final, 
     button->setPosition(final + Vec2{0.f, visibleSize_.height});
     button->addClickEventListener([this, handler](Node*) { (this->*handler)(); });
     button->runAction(EaseBounceOut::create(MoveTo::create(dropTime, final)));
+    if (const auto label = kButtonLabels.find(name); label != kButtonLabels.end()) {
+        auto text = Label::createWithTTF(label->second, "fonts/po.ttf", 20, {126.f, 0.f}, TextHAlign::Center,
+                                         TextVAlign::Top);
+        text->setTextColor(kLabelInk);
+        text->setName(std::string(name) + "_label");
+        text->setAnchorPoint({0.5f, 1.0f});
+        text->setPosition(button->getContentSize().width * 0.5f, -2.f);
+        button->addChild(text);
+    }
     Button* raw = button.get();
     addChild(button);
     return raw;

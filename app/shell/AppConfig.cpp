@@ -46,9 +46,13 @@ void AppConfig::load(engine::FileUtils& files, const std::string& path) {
             if (key == f.first) field = f.second;
         if (!field) {
             // A misspelt key would otherwise fall back to the default without a word.
-            engine::logWarning("%s: unknown key %s ignored", path.c_str(), key.c_str());
+            engine::logWarning("%s: unknown key %.64s ignored", path.c_str(), key.c_str());
         } else if (value.type() != engine::Value::Type::String || value.asString().empty()) {
             engine::logWarning("%s: %s is not a text; the default stays", path.c_str(), key.c_str());
+        } else if (value.asString().size() > kMaxValueLength) {
+            // Addresses and ids are short; a longer one is no address of ours (and would be drawn in a panel).
+            engine::logWarning("%s: %s is longer than %zu characters; the default stays", path.c_str(), key.c_str(),
+                               kMaxValueLength);
         } else if ((field == &fresh.storePage || field == &fresh.moreAppsPage) &&
                    value.asString().rfind("https://", 0) != 0) {
             // Shown inside the app, where a child can reach it: only an encrypted web page replaces the shipped one.

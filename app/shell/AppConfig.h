@@ -10,6 +10,8 @@ class FileUtils;
 }
 
 struct AppConfig {
+    // The longest value taken from the file: an address or an id has room in its panel at this length.
+    static constexpr size_t kMaxValueLength = 2048;
     std::string hostActivityClass = "id/wrenharbor/lenteramengaji/AppActivity";  // JNI form
     std::string appPackageId = "id.wrenharbor.lenteramengaji";
     std::string learnSiblingPackageId = "id.wrenharbor.iqrojilid";   // the learning menu's fourth button

@@ -1,7 +1,6 @@
 #include "shell/DesktopHost.h"
 
 #include <cctype>
-#include <fstream>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -27,7 +26,7 @@ void openLink(const std::string& url) {
 
 }  // namespace
 
-DesktopHost::DesktopHost(std::string analyticsFile) : analyticsFile_(std::move(analyticsFile)) {}
+DesktopHost::DesktopHost(std::string analyticsFile) : analytics_(std::move(analyticsFile)) {}
 
 std::string DesktopHost::webAddressFor(const std::string& intentUrl) {
     const std::string prefix = kMarketPrefix;
@@ -38,10 +37,8 @@ std::string DesktopHost::webAddressFor(const std::string& intentUrl) {
 }
 
 void DesktopHost::record(const char* kind, const std::string& name) {
-    if (analyticsFile_.empty()) return;
-    std::ofstream out(analyticsFile_, std::ios::app);
-    if (!out) return;  // analytics are best effort
-    out << kind << '\t' << name << '\n';
+    // Best effort: a line that cannot be written is lost (the log says why, once).
+    analytics_.append(std::string(kind) + '\t' + name);
 }
 
 void DesktopHost::callStaticVoid(const std::string& method, const std::string& /*signature*/,

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/append_log.h"
 #include "engine/platform.h"
 
 class DesktopHost : public engine::HostBridge {
 public:
-    // `analyticsFile` "" keeps analytics nowhere.
+    // `analyticsFile` "" keeps analytics nowhere; it is bounded (one old copy
+    // past 256 KB) and only ever our own regular file.
     explicit DesktopHost(std::string analyticsFile);
 
     void callStaticVoid(const std::string& method, const std::string& signature,
@@ -23,5 +25,5 @@ public:
 
 private:
     void record(const char* kind, const std::string& name);
-    std::string analyticsFile_;
+    engine::AppendLog analytics_;
 };

@@ -5,6 +5,7 @@
 #include "shell/AppConfig.h"
 #include "shell/HelloWorld.h"
 #include "shell/MyHelper.h"
+#include "shell/SaveNotice.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ bool GameApp::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(kDesignSize.width, kDesignSize.height, policy);
     MyHelper::SetDesignResolutionSize(kDesignSize);
 
+    // A parent hears once, over any screen, when the child's progress cannot be saved.
+    watchSaving(eng.settings());
     eng.spriteFrames().addSpriteFramesWithFile("lagu/subtitle.plist");
     director->runWithScene(HelloWorld::createScene());
     return true;

@@ -12,5 +12,7 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
-    static constexpr const char* kWindowName = "lenteramengaji";
+    static constexpr const char* kWindowName = "lenteramengaji";  // also the window's class
+    static constexpr const char* kWindowTitle = "Lentera Mengaji";
+    static constexpr const char* kWindowIcon = "icons/lenteramengaji-128.png";
 };

@@ -55,5 +55,7 @@ std::string letterPicture(int letter);
 std::string letterSound(int letter);
 // "sound/<mark>/<n>.mp3": letter number n read with a mark ("Fathah", ... "Dummatain").
 std::string syllableSound(const std::string& mark, int letter);
+// The letter number of the first character of an Arabic text (UTF-8), 0 if none.
+int letterOfText(const std::string& text);
 
 }  // namespace tables

@@ -10,10 +10,12 @@
 #include "engine/scale9_sprite.h"
 #include "engine/sprite.h"
 #include "engine/transition.h"
+#include "settings/Verifikasi.h"
 #include "shell/AdmobHelper.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
 #include "shell/ScreenTable.h"
+#include "shell/SoundNotice.h"
 #include "shell/StoredKeys.h"
 #include "shell/_Helper.h"
 
@@ -69,6 +71,7 @@ bool MainMenu::init() {
     settingsItem_ = settings.get();
 
     auto youtube = Button::create("menu/b_youtube1.png", "menu/b_youtube2.png");
+    youtube->setName("b_youtube");
     youtube->setPosition(settings->getPositionX() + youtube->getContentSize().width + 25.f,
                          settings->getPositionY());
     youtube->addClickEventListener([this](Node*) { youtubeCallback(); });
@@ -86,6 +89,7 @@ bool MainMenu::init() {
 
     buildGift();
     buildExitBox();
+    SoundNotice::showIfSilent(*this);
 
     sound().preloadSfx(*this, {"sound/judul.mp3", "sound/subjudul1.mp3", "sound/subjudul2.mp3"});
     sound().playSfx("sound/judul.mp3");
@@ -228,8 +232,8 @@ void MainMenu::btnCallBack(Node* sender) {
     if (name == "b_study") {
         Director::getInstance()->replaceScene(TransitionMoveInL::create(1.0f, next()));
     } else if (name == "b_lagu") {
+        // The effects were stopped before the tap sound: stopping them again would cut it off at once.
         sound().stopBgm();
-        sound().stopAllSfx();
         Director::getInstance()->replaceScene(TransitionFadeTR::create(1.3f, next()));
     } else {
         Director::getInstance()->replaceScene(TransitionFade::create(1.0f, next()));
@@ -243,7 +247,11 @@ void MainMenu::GoToSetting() {
         Director::getInstance()->replaceScene(TransitionFade::create(0.5f, gate()));
 }
 
-void MainMenu::youtubeCallback() { AdmobHelper::openYoutube(); }
+// Every way out of the app from here passes the parental gate first.
+void MainMenu::youtubeCallback() {
+    if (exitBoxShown_) return;
+    Verifikasi::openLinkBehindGate([] { AdmobHelper::openYoutube(); }, &MainMenu::createScene);
+}
 
 void MainMenu::giftCallback() {
     if (!_Helper::ISSEKALI) return;
@@ -272,16 +280,18 @@ void MainMenu::giftCallback() {
     runAction(Sequence::create(DelayTime::create(0.7f), CallFunc::create([] { _Helper::ISSEKALI = true; })));
 }
 
-void MainMenu::storeCallbac() {
-    if (exitBoxShown_) return;
-    sound().playSfx(kTouch);
-    if (const ScreenFactory page = openableScreen("Marketplace")) Director::getInstance()->replaceScene(page());
-}
+void MainMenu::storeCallbac() { openPageBehindGate("Marketplace"); }
 
-void MainMenu::moregameCallback() {
+void MainMenu::moregameCallback() { openPageBehindGate("MoreGames"); }
+
+void MainMenu::openPageBehindGate(const char* screen) {
     if (exitBoxShown_) return;
-    sound().playSfx(kTouch);
-    if (const ScreenFactory page = openableScreen("MoreGames")) Director::getInstance()->replaceScene(page());
+    const ScreenFactory page = openableScreen(screen);
+    if (!page) {
+        sound().playSfx(kTouch);
+        return;
+    }
+    Verifikasi::openBehindGate([page] { Director::getInstance()->replaceScene(page()); }, &MainMenu::createScene);
 }
 
 void MainMenu::showExitBox() {
@@ -331,7 +341,10 @@ void MainMenu::gameExit() {
 }
 
 void MainMenu::gameReview() {
-    sound().playSfx(kTouch);
-    AdmobHelper::showRateReview();
-    Director::getInstance()->end();
+    Verifikasi::openBehindGate(
+        [] {
+            AdmobHelper::showRateReview();
+            Director::getInstance()->end();
+        },
+        &MainMenu::createScene);
 }

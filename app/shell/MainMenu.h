@@ -36,6 +36,7 @@ public:
     bool isGiftOpen() const { return giftOpen_; }
 
 private:
+    void openPageBehindGate(const char* screen);
     void buildMainButtons();
     void buildGift();
     void buildExitBox();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace engine {
 class Node;
@@ -40,6 +41,9 @@ public:
     // Finish handler of every sound started here; not for the scenes.
     void onFinishCallback(int id, const std::string& path);
 
+    // True the first time it is asked in a run: the silent run's notice is shown once.
+    bool takeSilenceNotice() { return !std::exchange(silenceNoticed_, true); }
+
     // Tests only: forget every id, as a fresh process would.
     static void resetForTesting();
 
@@ -55,4 +59,5 @@ private:
     std::map<int, Pending> callbacks_;
     std::list<int> liveSfx_;
     float bgmVolume_ = 0.2f;
+    bool silenceNoticed_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "shell/UsageLog.h"
 #include "shell/_Helper.h"
 
 namespace keys {
@@ -31,6 +32,8 @@ int counterPlusOne(const std::string& key) {
 }
 
 void incrementCounter(const std::string& key) {
+    // The plays are worked out from the counters as they were before anything changes them.
+    usage::takeOverOldCounters();
     engine::Engine::get().settings().setIntegerForKey(key, counterPlusOne(key));
 }
 

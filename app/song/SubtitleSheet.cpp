@@ -20,6 +20,8 @@ bool readNumber(const Value& v, bool time, float& out) {
     return true;
 }
 
+constexpr size_t kMaxPictureName = 255;
+
 // Empty text when the line is good, else what is wrong with it.
 std::string readLine(const Value& v, SubtitleLine& line) {
     if (v.type() != Value::Type::Dict) return "not a dictionary";
@@ -27,6 +29,9 @@ std::string readLine(const Value& v, SubtitleLine& line) {
         if (v[key].isNull()) return std::string("no \"") + key + "\"";
     if (v["image1"].type() != Value::Type::String) return "\"image1\" is not a string";
     if (v["image2"].type() != Value::Type::String) return "\"image2\" is not a string";
+    // Picture names of the atlas are short; a longer one names no picture of ours.
+    for (const char* key : {"image1", "image2"})
+        if (v[key].asString().size() > kMaxPictureName) return std::string("\"") + key + "\" is too long a name";
     if (!readNumber(v["delay"], true, line.delay)) return "\"delay\" is not a time";
     if (v["waktu"].type() != Value::Type::Array) return "\"waktu\" is not an array";
     line.image1 = v["image1"].asString();

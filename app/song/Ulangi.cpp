@@ -5,12 +5,14 @@
 #include "engine/director.h"
 #include "engine/sprite.h"
 #include "engine/transition.h"
+#include "settings/Verifikasi.h"
 #include "shell/AdmobHelper.h"
 #include "shell/AppConfig.h"
 #include "shell/MainMenu.h"
 #include "shell/MyAudioManager.h"
 #include "shell/MyHelper.h"
 #include "shell/SceneFactory.h"
+#include "shell/_Helper.h"
 #include "song/Zarirur.h"
 
 using namespace engine;
@@ -91,7 +93,14 @@ void Ulangi::hitung(float dt) {
 }
 
 void Ulangi::laguGooplePlay() {
-    AdmobHelper::openIntentURL("market://details?id=" + AppConfig::current().songSiblingPackageId);
+    if (leaving_) return;
+    // The store is outside the app: the parental gate first, and this popup again after it.
+    leaving_ = true;
+    unschedule("hitung");
+    _Helper::ISSEKALI = true;
+    Verifikasi::openLinkBehindGate(
+        [] { AdmobHelper::openIntentURL("market://details?id=" + AppConfig::current().songSiblingPackageId); },
+        &Ulangi::createScene);
 }
 
 void Ulangi::backToMenu() {

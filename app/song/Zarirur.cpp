@@ -24,6 +24,9 @@ using namespace engine;
 namespace {
 
 constexpr const char* kSong = "sound/zarirur.mp3";
+// Design rows (from the top) of the title's and the credit line's centres.
+constexpr float kTitleY = 165.f;
+constexpr float kCreditY = 252.f;
 constexpr const char* kWaitText = "Sebentar ya, lagunya disiapkan...";
 constexpr const char* kFailedText = "Lagunya belum sampai. Kita coba lagi ya...";
 constexpr float kRetrySeconds = 3.f;
@@ -166,7 +169,8 @@ void Zarirur::buildTitleCard() {
     const Size ts = title->getContentSize();
     title->setAnchorPoint({0.f, 0.5f});
     title->setTextureRect({0.f, 0.f, 0.f, ts.height});
-    const Vec2 at = MyHelper::ToNormal(640.f - ts.width / 2, 305.f);
+    // Up in the sky, the credit line under it: clear of the two children dancing below.
+    const Vec2 at = MyHelper::ToNormal(640.f - ts.width / 2, kTitleY);
     title->setPosition(at);
     title->runAction(Sequence::create(DelayTime::create(0.5f), TextureRectangleTo::create(2.0f, 0.f, 0.f, ts.width, ts.height),
                                       DelayTime::create(2.5f), FadeOut::create(0.5f)));
@@ -182,7 +186,7 @@ void Zarirur::buildTitleCard() {
     addChild(trail);
 
     auto credit = Sprite::create("lagu/zarirur/zarirur_ciptaan.png");
-    credit->setPosition(MyHelper::ToNormal(640.f, 416.f));
+    credit->setPosition(MyHelper::ToNormal(640.f, kCreditY));
     credit->setOpacity(0);
     credit->runAction(Sequence::create(DelayTime::create(2.5f), FadeIn::create(0.5f), DelayTime::create(2.0f),
                                        FadeOut::create(0.5f)));

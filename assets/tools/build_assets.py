@@ -37,9 +37,10 @@ import lmsound  # noqa: E402
 import lmdata  # noqa: E402
 import lmcheck  # noqa: E402
 import lmsong  # noqa: E402
+import lmtrace  # noqa: E402
 
 MANIFEST = ".manifest.json"
-STAGES = [("fonts", lmdata), ("data", lmdata), ("pictures", lmart), ("voices", lmsound), ("effects", lmsound), ("song", lmsong)]
+STAGES = [("fonts", lmdata), ("data", lmdata), ("pictures", lmart), ("voices", lmsound), ("effects", lmsound), ("song", lmsong), ("tracing", lmtrace)]
 
 
 class BuildError(Exception):
@@ -86,7 +87,7 @@ def run_job(job, out_dir):
     target = os.path.join(out_dir, job["out"])
     os.makedirs(os.path.dirname(target), exist_ok=True)
     tmp = target + ".part"
-    module = {"lmart": lmart, "lmsound": lmsound, "lmdata": lmdata, "lmsong": lmsong}[job["module_name"]]
+    module = {"lmart": lmart, "lmsound": lmsound, "lmdata": lmdata, "lmsong": lmsong, "lmtrace": lmtrace}[job["module_name"]]
     try:
         module.build(job, tmp)
         os.replace(tmp, target)

@@ -9,7 +9,8 @@ parameter "@icons/x.svg" pulls in that file.
 Kinds: "svg" renders as is; "svg-source" writes the filled-in SVG itself
 (a scalable picture for the desktop, such as the app's icon); "letter" centres
 the ink in the box (and with "margin" cuts the box's height down to the ink
-plus that margin);
+plus that margin; with "body" its font size is chosen so that the letter's
+body, its largest piece of ink, is that tall);
 "mark" keeps only the mark of a "base+mark" text (the base glyph is rendered
 alone and cut away) and crops it around its ink; with "double": "dx,dy" the
 mark is drawn twice, the copy moved by that many pixels (tanwin from two
@@ -148,7 +149,8 @@ def _render(svg_text, png, what):
         raise common.ToolError("%s: rsvg-convert wrote nothing" % what)
 
 
-def _quantize(path, what):
+def quantize(path, what):
+    """Fewer colours where pngquant keeps the picture good; the smaller file wins."""
     r = subprocess.run(QUANT + ["--output", path + ".q", path], capture_output=True)
     # 98/99: the result would be too poor; the full-colour picture is kept then.
     if r.returncode == 0 and os.path.exists(path + ".q"):
@@ -162,10 +164,70 @@ def _quantize(path, what):
         os.remove(path + ".q")
 
 
+def _body_and_ink(img):
+    """(height of the largest 8-connected group of ink, ink width, ink height) of
+    a render, the ink being alpha >= 128. The largest group is the letter's body:
+    its dots and small strokes are groups of their own."""
+    alpha = img.getchannel("A")
+    w, h = alpha.size
+    on = [v >= 128 for v in alpha.tobytes()]
+    seen = bytearray(w * h)
+    best, xs, ys = (0, 0), [], []
+    for start in range(w * h):
+        if not on[start] or seen[start]:
+            continue
+        seen[start] = 1
+        todo, top, bottom, count = [start], h, -1, 0
+        while todo:
+            at = todo.pop()
+            x, y = at % w, at // w
+            count += 1
+            top, bottom = min(top, y), max(bottom, y)
+            xs.append(x)
+            ys.append(y)
+            for ny in (y - 1, y, y + 1):
+                for nx in (x - 1, x, x + 1):
+                    if 0 <= nx < w and 0 <= ny < h and on[ny * w + nx] and not seen[ny * w + nx]:
+                        seen[ny * w + nx] = 1
+                        todo.append(ny * w + nx)
+        if count > best[0]:
+            best = (count, bottom - top + 1)
+    if not xs:
+        return None
+    return best[1], max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
+def _letter_size(job, tmp, what):
+    """The font size that gives the letter's body the set height ("body"), so the
+    28 look even in size; within "max_width" and "max_height" of ink. Letters of
+    one "families" group (the same body, other dots) share the smallest of
+    their sizes, so a dotted letter is never drawn larger than its twin."""
+    p = job["spec"]["params"]
+    size = float(p["size"])
+    if "body" not in p:
+        return size, 1.0
+    group = next((g for g in p.get("families", "").split() if p["char"] in g), p["char"])
+    width = float(p["width"])
+    scale = None
+    for char in group:
+        _render(_svg_text(job, {"x": str(width / 2), "char": char}), tmp, what)
+        measured = _body_and_ink(_open(tmp))
+        if measured is None:
+            raise common.ToolError("%s: the letter %s rendered empty (is the font installed?)" % (what, char))
+        body, ink_w, ink_h = measured
+        limits = [float(p["body"]) / body, float(p["max_width"]) / ink_w, float(p["max_height"]) / ink_h]
+        scale = min(limits + ([scale] if scale is not None else []))
+    return round(size * scale, 2), scale
+
+
 def _letter(job, tmp, what):
     p = job["spec"]["params"]
     width = float(p["width"])
-    _render(_svg_text(job, {"x": str(width / 2)}), tmp, what)
+    size, scale = _letter_size(job, tmp, what)
+    # A letter drawn larger has thicker stems of its own: it is emboldened less,
+    # so it stays as heavy as the rest and its small counters (heh) stay open.
+    look = {"size": "%g" % size, "stroke": "%.2f" % (float(p["stroke"]) / max(1.0, scale) ** 2)}
+    _render(_svg_text(job, dict(look, x=str(width / 2))), tmp, what)
     img = _open(tmp)
     w, h = img.size
     box = _ink_box(img)
@@ -174,12 +236,14 @@ def _letter(job, tmp, what):
     x0, y0, x1, y1 = box
     if x0 == 0 or y0 == 0 or x1 == w or y1 == h:
         raise common.ToolError("%s: the letter touches the edge of its box %s" % (what, box))
-    shift = width / 2 - (x0 + x1) / 2 + float(p.get("nudge", 0))
+    # "shifts" moves some letters by more than their table's nudge: "char:px ...".
+    extra = dict(item.split(":") for item in p.get("shifts", "").split())
+    shift = width / 2 - (x0 + x1) / 2 + float(p.get("nudge", 0)) + float(extra.get(p["char"], 0))
     # The list mode puts its marks at fixed heights near the box's top and
     # bottom edges, so each letter's ink is centred vertically too: a short
     # letter such as alif then has its marks as close below as above.
     drop = round(float(p["height"]) / 2 - (y0 + y1) / 2)
-    svg = _svg_text(job, {"x": "%.2f" % (width / 2 + shift), "baseline": "%g" % (float(p["baseline"]) + drop)})
+    svg = _svg_text(job, dict(look, x="%.2f" % (width / 2 + shift), baseline="%g" % (float(p["baseline"]) + drop)))
     _render(svg, tmp, what)
     crop = (0, 0, w, h)
     if "margin" in p:
@@ -339,4 +403,4 @@ def build(job, tmp):
     else:
         raise common.ToolError("%s: unknown kind %r" % (what, kind))
     if job["spec"].get("quantize", True):
-        _quantize(tmp, what)
+        quantize(tmp, what)

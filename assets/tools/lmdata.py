@@ -1,4 +1,5 @@
 """Fonts and data files: copied from their sources and checked on the way."""
+import html
 import json
 import os
 import plistlib
@@ -27,6 +28,10 @@ def jobs(stage, src):
         for name in licences:
             out.append({"kind": "copy", "out": "fonts/" + name, "sources": [os.path.join(src, "fonts", name)],
                         "spec": {}})
+        # The credits' page of licences: its text with every font's licence written in.
+        out.append({"kind": "licence-page", "out": "web/lisensi.html",
+                    "sources": [os.path.join(src, "web", "lisensi.html.in")] +
+                               [os.path.join(src, "fonts", name) for name in licences], "spec": {}})
     elif stage == "data":
         table = os.path.join(src, "data", "files.tsv")
         for row in common.read_table(table):
@@ -35,6 +40,8 @@ def jobs(stage, src):
         # The shipped web pages, copied as they are.
         web = os.path.join(src, "web")
         for name in sorted(os.listdir(web)) if os.path.isdir(web) else []:
+            if name.endswith(".in"):
+                continue  # made into a page of its own
             out.append({"kind": "copy", "out": "web/" + name, "sources": [os.path.join(web, name)], "spec": {}})
         anim = os.path.join(src, "anim")
         for name in sorted(os.listdir(anim)) if os.path.isdir(anim) else []:
@@ -108,6 +115,46 @@ def timeline(desc):
     return doc
 
 
+def cff_to_truetype(source, dest):
+    """Writes `source`, a font with CFF outlines, as a TrueType (glyf) font:
+    a file named .ttf holds what its name says. Cubic curves become
+    quadratic ones within a hundredth of an em."""
+    from fontTools.pens.cu2quPen import Cu2QuPen
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    from fontTools.ttLib import TTFont, newTable
+
+    font = TTFont(source)
+    order = font.getGlyphOrder()
+    glyphs = font.getGlyphSet()
+    tolerance = font["head"].unitsPerEm / 100.0
+    glyf = newTable("glyf")
+    glyf.glyphOrder = order
+    glyf.glyphs = {}
+    for name in order:
+        pen = TTGlyphPen(glyphs)
+        # PostScript outlines wind the other way round.
+        glyphs[name].draw(Cu2QuPen(pen, tolerance, reverse_direction=True))
+        glyf.glyphs[name] = pen.glyph()
+    for tag in ("CFF ", "CFF2", "VORG"):
+        if tag in font:
+            del font[tag]
+    font["glyf"] = glyf
+    font["loca"] = newTable("loca")
+    font["head"].glyphDataFormat = 0
+    maxp = font["maxp"]
+    maxp.tableVersion = 0x00010000
+    for field in ("maxZones", "maxTwilightPoints", "maxStorage", "maxFunctionDefs", "maxInstructionDefs",
+                  "maxStackElements", "maxSizeOfInstructions", "maxComponentElements", "maxComponentDepth"):
+        setattr(maxp, field, 1 if field == "maxZones" else 0)
+    post = font["post"]
+    post.formatType = 2.0
+    post.extraNames = []
+    post.mapping = {}
+    post.glyphOrder = order
+    font.sfntVersion = "\x00\x01\x00\x00"
+    font.save(dest)
+
+
 def build(job, tmp):
     source = job["sources"][0]
     what = "%s from %s" % (job["out"], source)
@@ -134,6 +181,11 @@ def build(job, tmp):
             lmcheck.check_font(source, job["out"])
         except ValueError as e:
             raise common.ToolError("%s: %s" % (what, e))
+        with open(source, "rb") as f:
+            cff = f.read(4) == b"OTTO"
+        if cff and job["out"].endswith(".ttf"):
+            cff_to_truetype(source, tmp)
+            return
     elif job["kind"] == "plist":
         try:
             with open(source, "rb") as f:
@@ -142,6 +194,20 @@ def build(job, tmp):
                 lmcheck.check_questions(doc)
         except Exception as e:
             raise common.ToolError("%s: %s" % (what, e))
+    if job["kind"] == "licence-page":
+        with open(source, encoding="utf-8") as f:
+            page = f.read()
+        parts = []
+        for path in job["sources"][1:]:
+            with open(path, encoding="utf-8") as f:
+                text = html.escape(f.read().strip())
+            parts.append('<section class="licence"><h2>%s</h2><pre>%s</pre></section>'
+                         % (html.escape(os.path.basename(path)), text))
+        if "<!-- LICENCES -->" not in page:
+            raise common.ToolError("%s: the page has no <!-- LICENCES --> place" % what)
+        with open(tmp, "w", encoding="utf-8") as f:
+            f.write(page.replace("<!-- LICENCES -->", "\n".join(parts)))
+        return
     if job["kind"] == "timeline":
         try:
             with open(source, encoding="utf-8") as f:

@@ -23,7 +23,11 @@ import subprocess
 import tempfile
 import wave
 
+import numpy as np
+
 import common
+import lmletters
+import lmlisten
 
 DEBIAN_PY = "/usr/bin/python3"  # the interpreter that sees python3-mido and python3-pil
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,9 +37,9 @@ ESPEAK_FLAT_HZ = 9  # espeak sings this much under the pitch it is asked for
 CHANNELS = {"melody": 0, "chords": 1, "bass": 2, "bell": 3, "drums": 9}
 KICK, SNARE, HAT, CRASH = 36, 38, 42, 49
 LINE_STYLE = {
-    "latin_font": "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", "latin_size": 31,
-    "arabic_font": "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Bold.ttf", "arabic_size": 36,
-    "stroke": 4, "margin": 8, "gap": 6, "word_gap": 16, "height": 58, "baseline": 41,
+    "latin_font": "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", "latin_size": 28,
+    "arabic_font": "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Bold.ttf", "arabic_size": 34,
+    "stroke": 4, "margin": 8, "gap": 6, "word_gap": 22, "height": 58, "baseline": 41,
     "plain": "#FFFFFF", "highlight": "#FFC83D", "outline": "#4A3A66",
 }
 SEMI = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
@@ -72,7 +76,8 @@ def jobs(stage, src):
     if stage != "song":
         return []
     score = _score_path(src)
-    helpers = [os.path.join(HERE, n) for n in ("song_midi.py", "song_lines.py")]
+    helpers = [os.path.join(HERE, n) for n in ("song_midi.py", "song_lines.py", "lmletters.py", "lmlisten.py")]
+    helpers += [os.path.join(src, "data", n) for n in ("letters.tsv", "signs.tsv")]
     with open(score, encoding="utf-8") as f:
         sf = json.load(f)["soundfont"]
     spec = {"versions": _versions(), "soundfont_bytes": os.path.getsize(sf) if os.path.exists(sf) else 0}
@@ -89,16 +94,40 @@ def _tokens(text):
         yield name, float(beats or 1)
 
 
-def plan(score):
+def lyric(score, src):
+    """Each line's syllables from the letter table: (shown, sung phonemes, Arabic letter
+    on a name's first note), two a letter."""
+    table = lmletters.by_key(src)
+    for kind, tune in score["tunes"].items():
+        for li, line in enumerate(tune["lines"]):
+            rows = []
+            for key in line["letters"].split():
+                if key not in table:
+                    raise common.ToolError("%s line %d: %r is neither a letter of data/letters.tsv nor a sign of "
+                                           "data/signs.tsv" % (kind, li + 1, key))
+                r = table[key]
+                shown, sung = lmletters.name_syllables(r["name"]), lmletters.sung_syllables(r["say"])
+                rows += [[shown[0], "[[%s]]" % sung[0], r["char"], key], [shown[1], "[[%s]]" % sung[1], "", key]]
+            line["lyric"] = rows
+
+
+def plan(score, src=None):
     """Every note of every part in absolute seconds, the sung syllables, and the
-    subtitle lines of one verse and one car ride (times from the episode's start)."""
+    subtitle lines of one verse and one car ride (times from the episode's start).
+    One tempo throughout: a section plays its beats and rests for what is left of its
+    episode's span (less than a beat)."""
+    lyric(score, src or os.path.dirname(HERE))
     notes, syllables, section_starts = [], [], []
     lines = {"verse": [], "car": []}
     t0 = 0.0
+    b = 60.0 / score["bpm"]
     for si, sec in enumerate(score["sections"]):
         kind = sec["kind"]
         beats = sec.get("beats") or score["tunes"][kind]["beats"]
-        b = sec["seconds"] / beats
+        rest = sec["seconds"] - beats * b
+        if not -1e-6 <= rest < b:
+            raise common.ToolError("section %d: %d beats at %g bpm last %.3f s, not up to a beat under its %.3f s"
+                                   % (si, beats, score["bpm"], beats * b, sec["seconds"]))
         section_starts.append((t0, kind))
         if kind in ("verse", "car"):
             _tune(score, kind, t0, b, notes, sung=True, syllables=syllables, section=si,
@@ -147,8 +176,9 @@ def _tune(score, kind, start, b, notes, sung, syllables=None, section=0, lines=N
                 notes.append([on, dur * 0.8, CHANNELS["bell"], pitch + 24, 60])
             if sung:
                 syllables.append({"start": on, "length": dur, "pitch": pitch, "say": lyr[1], "show": lyr[0],
+                                  "letter": lyr[3],
                                   "where": "%s at %.2f s, line %d, syllable %d \"%s\"" % (kind, start, li + 1, k + 1, lyr[0])})
-            segs.append({"lama": dur, "show": lyr[0], "ar": lyr[2] if len(lyr) > 2 else ""})
+            segs.append({"lama": dur, "show": lyr[0], "ar": lyr[2], "letter": lyr[3]})
             t += beats
         if lines is not None:
             lines.append({"delay": line["start"] * b - prev_end, "segments": segs})
@@ -294,34 +324,47 @@ def render(score, work, jobs_n=None):
 
     report = _check_onsets(stem_path, syls)
 
-    # Levels over the sung sections only: the intros have no voice.
-    sung = [(int(t * RATE), int((t + sec) * RATE)) for (t, kind), sec in
-            zip(p["sections"], [s["seconds"] for s in score["sections"]]) if kind in ("verse", "car")]
+    # Loudness (LUFS) of the voice and of the accompaniment under it, over the sung
+    # sections; the instrumental sections are brought to the accompaniment's level there,
+    # so the backing does not drop away when the voice stops.
+    spans = [(t, t + sec["seconds"], kind) for (t, kind), sec in zip(p["sections"], score["sections"])]
+    vox, acc = np.array(stem, dtype=np.float64) / 32768.0, np.array(accomp, dtype=np.float64) / 32768.0
 
-    def level(x):
-        acc, cnt = 0.0, 0
-        for lo, hi in sung:
-            for k in range(lo, hi, 8):  # every eighth sample is plenty for a level
-                acc += x[k] * x[k]
-                cnt += 1
-        return 20 * math.log10(max(math.sqrt(acc / cnt) / 32768.0, 1e-10))
+    def over(x, kinds):
+        return np.concatenate([x[int(t0 * RATE):int(t1 * RATE)] for t0, t1, k in spans if k in kinds])
 
-    v_db, a_db = level(stem), level(accomp)
-    v_gain = voice["stem_rms_db"] - v_db
-    a_gain = voice["stem_rms_db"] - voice["accomp_below_db"] - a_db
-    _wav_write(accomp_wav, accomp)
-    pre, mix_path = os.path.join(work, "pre.wav"), os.path.join(work, "mix.wav")
-    common.run(["sox", "-m", "-v", "%.6f" % 10 ** (v_gain / 20), stem_path, "-v", "%.6f" % 10 ** (a_gain / 20),
-                accomp_wav, "-e", "floating-point", "-b", "32", pre], "song mix")
-    peak = _sox_peak_db(pre)
-    limit = min(0.0, -1.0 - peak)  # peaks under -1 dBFS: no clipping
-    common.run(["sox", pre, "-D", "-b", "16", mix_path, "gain", "%.3f" % limit], "song mix")
-    report.update({"vocal_rms_db": round(v_db + v_gain + limit, 2), "accomp_rms_db": round(a_db + a_gain + limit, 2),
-                   "mix_peak_db": round(_sox_peak_db(mix_path), 2), "length_s": round(length, 3),
-                   "syllables": len(syls)})
-    if report["vocal_rms_db"] - report["accomp_rms_db"] < 6.0:
-        raise common.ToolError("song: the voice (%.1f dB) is not clearly above the accompaniment (%.1f dB)"
-                               % (report["vocal_rms_db"], report["accomp_rms_db"]))
+    sung_kinds = ("verse", "car")
+    v_lufs, a_lufs = lmlisten.loudness(over(vox, sung_kinds)), lmlisten.loudness(over(acc, sung_kinds))
+    v_gain = 10 ** ((voice["stem_lufs"] - v_lufs) / 20)
+    a_target = voice["stem_lufs"] - voice["accomp_below_lu"]
+    envelope = np.ones(len(acc))
+    ramp = int(0.05 * RATE)
+    for t0, t1, kind in spans:
+        lo, hi = int(t0 * RATE), min(int(t1 * RATE), len(acc))
+        part = acc[lo:hi]
+        here = lmlisten.loudness(part) if kind not in sung_kinds else a_lufs
+        envelope[lo:hi] = 10 ** ((a_target - here) / 20)
+    # Short ramps at the section edges: no click where the gain steps.
+    kernel = np.ones(ramp) / ramp
+    envelope = np.convolve(np.pad(envelope, (ramp // 2, ramp - ramp // 2 - 1), mode="edge"), kernel, mode="valid")
+    mix = vox * v_gain + acc * envelope
+    peak = lmlisten.true_peak_db(mix)
+    limit = 10 ** (min(0.0, -1.0 - peak) / 20)  # true peaks under -1 dBFS: no clipping
+    mix *= limit
+    mix_path = os.path.join(work, "mix.wav")
+    _wav_write(mix_path, array.array("h", np.clip(np.round(mix * 32767), -32768, 32767).astype(np.int16).tobytes()))
+    report.update({
+        "vocal_lufs": round(lmlisten.loudness(over(vox * v_gain * limit, sung_kinds)), 2),
+        "accomp_lufs": round(lmlisten.loudness(over(acc * envelope * limit, sung_kinds)), 2),
+        "intro_lufs": round(lmlisten.loudness(over(acc * envelope * limit, ("intro", "outro"))), 2),
+        "mix_true_peak_db": round(lmlisten.true_peak_db(mix), 2), "length_s": round(length, 3),
+        "syllables": len(syls)})
+    above = report["vocal_lufs"] - report["accomp_lufs"]
+    if not 4.0 <= above <= 6.0:
+        raise common.ToolError("song: the voice is %.1f LU over the accompaniment, not 4 to 6" % above)
+    if abs(report["intro_lufs"] - report["accomp_lufs"]) > 1.0:
+        raise common.ToolError("song: the instrumental parts are at %.1f LUFS, the accompaniment under the voice at "
+                               "%.1f" % (report["intro_lufs"], report["accomp_lufs"]))
     with open(os.path.join(work, "report.json"), "w") as f:
         json.dump(report, f, indent=1)
     return mix_path, report

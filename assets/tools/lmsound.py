@@ -13,8 +13,16 @@ import subprocess
 import tempfile
 
 import common
+import lmletters
+import lmlisten
 
-TARGET_RMS_DB = -17.0   # voices and effects end up about equally loud
+HERE = os.path.dirname(os.path.abspath(__file__))
+TARGET_RMS_DB = -17.0   # effects end up about as loud as the voices
+# Every voice is normalised to one loudness, so a letter name, its syllables and a
+# prompt sound equally loud; its true peak stays under PEAK_DB once encoded.
+TARGET_LUFS = -18.0
+LETTER_SETTINGS = "speed=115 pitch=60"  # the letter and syllable voices
+FALL_SEMITONES = 0.5  # how far at least a letter's or syllable's pitch falls at its end
 VARIANT = "lentera"     # voices/lentera.voice, the variant every voice is spoken with
 # A gentle presence lift for phone speakers: less boom, clearer consonants.
 PRESENCE = ["equalizer", "250", "1.0q", "-2", "equalizer", "3000", "1.0q", "3"]
@@ -35,7 +43,8 @@ def jobs(stage, src):
         lexicon = read_lexicon(src)
         rules = common.read_table(os.path.join(voices, "rules.tsv"))
         shared = [os.path.join(voices, n) for n in (VARIANT + ".voice", "lexicon.tsv", "rules.tsv")]
-        for row in common.read_table(table):
+        tools = [os.path.join(HERE, n) for n in ("lmletters.py", "lmlisten.py")]
+        for row in voice_rows(src):
             target = row["file"]
             rec = _override(src, target)
             if rec:
@@ -43,10 +52,12 @@ def jobs(stage, src):
                 continue
             settings = dict(kv.split("=", 1) for kv in row["settings"].split())
             rule = next(r for r in rules if fnmatch.fnmatch(target, r["pattern"]))
-            out.append({"kind": "voice", "out": target, "sources": [table] + shared,
+            made_by = [row["source"]] + ([table] if row["source"] != table else [])
+            out.append({"kind": "voice", "out": target, "sources": made_by + shared + tools,
                         "spec": {"lang": row["lang"], "text": spoken_text(row["lang"], row["text"], lexicon),
                                  "settings": settings, "variant": os.path.join(voices, VARIANT + ".voice"),
-                                 "span": [float(rule["min"]), float(rule["max"])], "fade": float(rule["fade"])}})
+                                 "span": [float(rule["min"]), float(rule["max"])], "fade": float(rule["fade"]),
+                                 "falling": row["lang"] == "ar"}})
     elif stage == "effects":
         path = os.path.join(src, "sound", "effects.json")
         with open(path, encoding="utf-8") as f:
@@ -65,6 +76,23 @@ def jobs(stage, src):
         out.append({"kind": "recorded", "out": target, "sources": [rec], "spec": {}} if rec else
                    {"kind": "theme", "out": target, "sources": [theme], "spec": score})
     return out
+
+
+def voice_rows(src):
+    """Every voice: the rows of voices.tsv, then the letter names and the syllables
+    made from the letter table, each with the table it comes from."""
+    table = os.path.join(src, "voices", "voices.tsv")
+    rows = [dict(r, source=table) for r in common.read_table(table)]
+    letters = os.path.join(src, "data", "letters.tsv")
+    for letter in lmletters.letters(src):
+        n = letter["n"]
+        rows.append({"file": "sound/hijaiyah/%s.mp3" % n, "lang": "ar", "text": "[[%s]]" % letter["say"],
+                     "settings": LETTER_SETTINGS, "source": letters})
+        for folder, vowel, tanwin in lmletters.MARKS:
+            rows.append({"file": "sound/%s/%s.mp3" % (folder, n), "lang": "ar",
+                         "text": "[[%s]]" % lmletters.syllable_phonemes(letter, vowel, tanwin),
+                         "settings": LETTER_SETTINGS, "source": letters})
+    return rows
 
 
 def read_lexicon(src):
@@ -136,6 +164,29 @@ def _finish(wav, tmp_mp3, what, work, fade_out=0.02, pad=(0.01, 0.03), target=TA
     common.run(LAME + [final, tmp_mp3], what)
 
 
+def _finish_voice(wav, tmp_mp3, what, work, fade_out):
+    """Fade the edges, bring the voice to TARGET_LUFS (less where its true peak would
+    pass PEAK_DB), encode; the encoder's own overshoot is measured on the decoded file
+    and taken off."""
+    shaped = os.path.join(work, "shaped.wav")
+    common.run(["sox", wav, "-e", "floating-point", "-b", "32", "-r", "44100", "-c", "1", shaped,
+                "fade", "t", "0.004", "-0", "%.3f" % fade_out, "pad", "0.01", "0.03"], what)
+    x = lmlisten.read(shaped)
+    level = lmlisten.loudness(x)
+    if level <= -69:
+        raise common.ToolError("%s: the sound is silent" % what)
+    gain = min(TARGET_LUFS - level, PEAK_DB - 0.3 - lmlisten.true_peak_db(x))
+    final = os.path.join(work, "final.wav")
+    for _ in range(4):
+        common.run(["sox", shaped, "-b", "16", final, "gain", "%.2f" % gain], what)
+        common.run(LAME + [final, tmp_mp3], what)
+        over = lmlisten.true_peak_db(lmlisten.read(tmp_mp3)) - PEAK_DB
+        if over <= 0:
+            return
+        gain -= over + 0.1
+    raise common.ToolError("%s: the encoded voice still peaks over %.1f dBTP" % (what, PEAK_DB))
+
+
 def _voice(job, tmp, work, what):
     spec = job["spec"]
     s = spec["settings"]
@@ -157,7 +208,28 @@ def _voice(job, tmp, work, what):
         goal = min(max(length, low), high)
         common.run(["sox", clean, fitted, "tempo", "-s", "%.4f" % (length / goal)], what)
         clean = fitted
-    _finish(clean, tmp, what, work, fade_out=spec["fade"])
+    if spec.get("falling"):
+        clean = _fall_at_end(clean, work, what)
+    _finish_voice(clean, tmp, what, work, spec["fade"])
+
+
+def _fall_at_end(wav, work, what):
+    """A letter or syllable said alone ends level or falling, as a teacher says it, never
+    rising like a question: where espeak-ng's pitch climbs to the end (through a voiced
+    consonant into its vowel), the second half of the voicing is bent down."""
+    for k in range(3):
+        x = lmlisten.read(wav)
+        rise = lmlisten.end_rise_semitones(x)
+        if rise <= -FALL_SEMITONES:
+            return wav
+        track = lmlisten.pitch_track(x)
+        start, end = track[0][0], track[-1][0]
+        mid = (start + end) / 2
+        bent = os.path.join(work, "bent%d.wav" % k)
+        common.run(["sox", wav, bent, "bend", "-f", "50", "%.3f,%d,%.3f" % (
+            mid, -round((rise + FALL_SEMITONES + 0.2) * 100), end - mid)], what)
+        wav = bent
+    return wav
 
 
 def _sox_layers(layers, work, what, tag):

@@ -5,8 +5,8 @@
 
 LINES.json: {"lines": [{"name": "bait1", "tiles": [[arabic or "", latin, space after], ...]}, ...], "style": {...}}.
 Every line gets a plain and a highlighted picture ("<name>.png", "<name>_on.png") of the same size.
-A tile is one sung syllable: its width is measured from the glyphs drawn (the Arabic letter, a gap,
-the Latin syllable), so a highlight that grows by the tiles' widths uncovers one syllable per note;
+A tile is one sung syllable: its width is measured from the glyphs drawn (the Arabic letter's ink, a
+gap, the Latin syllable), so a highlight that grows by the tiles' widths uncovers one syllable per note;
 the first tile carries the left margin and the last the right one, so the widths add up to the
 picture's width. LAYOUT.json gets each frame's place on the sheet and each line's tile widths.
 Run by Debian's python3, whose Pillow shapes Arabic through libraqm.
@@ -40,8 +40,11 @@ def main(src, sheet_path, layout_path):
             w = 0.0
             pieces = []
             if ar:
-                pieces.append((ar, arabic, w))
-                w += arabic.getlength(ar, direction="rtl") + gap
+                # By its ink, not its advance: the tails of ج ح خ ع غ reach past their advance
+                # and would touch the name.
+                x0, _, x1, _ = arabic.getbbox(ar, anchor="ls", direction="rtl", stroke_width=stroke)
+                pieces.append((ar, arabic, w - x0))
+                w += (x1 - x0) + gap
             pieces.append((la, latin, w))
             w += latin.getlength(la) + after
             widths.append(int(math.ceil(w)))

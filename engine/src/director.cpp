@@ -148,7 +148,18 @@ void Director::setNextScene() {
                                {"duration", duration}});
 }
 
+void Director::setNotificationNode(std::shared_ptr<Node> node) {
+    if (notice_) {
+        auto old = std::move(notice_);
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+    }
+    notice_ = std::move(node);
+    if (notice_) notice_->onEnter();
+}
+
 void Director::shutdownScenes() {
+    setNotificationNode(nullptr);
     next_.reset();
     finishedIn_.reset();
     if (!running_) return;
@@ -205,6 +216,10 @@ void Director::drawScene() {
         // Scene points (y up) -> frame pixels (y down).
         const AffineTransform toPixels{scale_, 0.f, 0.f, -scale_, 0.f, frame_.height};
         running_->visit(DrawContext{renderer, toPixels, 255, Color3B::WHITE});
+    }
+    if (notice_) {
+        const AffineTransform toPixels{scale_, 0.f, 0.f, -scale_, 0.f, frame_.height};
+        notice_->visit(DrawContext{renderer, toPixels, 255, Color3B::WHITE});
     }
     renderer.endFrame();
 }

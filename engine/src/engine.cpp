@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <ctime>
 #include <limits>
 #include <stdexcept>
 
@@ -45,7 +46,8 @@ public:
 
 Engine::Engine(EngineConfig definition) : Engine(checked(std::move(definition)), 0) {}
 
-Engine::Engine(EngineConfig config, int) : random_(config.seed) {
+Engine::Engine(EngineConfig config, int)
+    : random_(config.seed), today_(config.today), soundUnavailable_(config.soundUnavailable) {
     previous_ = g_current;
     g_current = this;
     trace_.setClock([this] { return director_.getTotalTime(); });
@@ -130,6 +132,14 @@ void Engine::requestExit() {
     exitRequested_ = true;
     trace_.emit("exit");
     exit_->requestExit();
+}
+
+int Engine::today() const {
+    if (today_ != 0) return today_;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return 0;
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 
 }  // namespace engine

@@ -20,10 +20,15 @@ namespace {
 
 FileUtils::BeforeRenameHook g_beforeRename = nullptr;
 
-bool isRegularFile(const std::string& path) {
+// What sits at a name, the name itself never followed: "" for a regular
+// file, else what it is instead ("missing" when nothing is there).
+const char* kindAt(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::lstat(path.c_str(), &st) != 0) return "missing";
+    return FileUtils::kindOf(st.st_mode);
 }
+
+bool isRegularFile(const std::string& path) { return *kindAt(path) == '\0'; }
 
 std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
@@ -89,14 +94,79 @@ std::string FileUtils::fullPathForFilename(const std::string& path) {
 std::optional<std::string> FileUtils::getContents(const std::string& path) {
     const std::string full = fullPathForFilename(path);
     if (full.empty()) return std::nullopt;
-    auto data = readFile(full);
-    if (!data && warned_.insert(path).second) logWarning("cannot read file: %s", full.c_str());
+    std::string why;
+    auto data = readFile(full, &why);
+    if (!data && warned_.insert(path).second) logWarning("cannot read file %s: %s", full.c_str(), why.c_str());
     return data;
 }
 
 void FileUtils::warnMissing(const std::string& path) {
     // Once per path: scenes ask for the same missing picture every frame.
-    if (warned_.insert(path).second) logWarning("file not found: %s", path.c_str());
+    if (!warned_.insert(path).second) return;
+    // Something that is no regular file (a link, a FIFO, a folder) is named as such.
+    std::vector<std::string> places;
+    if (path.empty() || path.front() == '/' || searchPaths_.empty()) {
+        places.push_back(path);
+    } else {
+        for (const auto& dir : searchPaths_) places.push_back(joinPath(dir, path));
+    }
+    for (const auto& full : places) {
+        const char* kind = kindAt(full);
+        if (std::strcmp(kind, "missing") != 0) {
+            logWarning("file refused: %s is %s, not a regular file", full.c_str(), kind);
+            return;
+        }
+    }
+    logWarning("file not found: %s", path.c_str());
+}
+
+const char* FileUtils::kindOf(unsigned mode) {
+    if (S_ISREG(mode)) return "";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a file";
+}
+
+int FileUtils::openRegularFile(const std::string& fullPath, int flags, std::string* why, unsigned mode) {
+    // Never through a link, never waiting on a FIFO's writer or a device:
+    // whatever is not a plain file of our own kind is refused before a read.
+    const int fd = ::open(fullPath.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0) {
+        const int err = errno;
+        if (why) {
+            // ELOOP for a link, ENXIO for a FIFO without a writer, EISDIR...: say what it is.
+            const char* kind = kindAt(fullPath);
+            *why = *kind && std::strcmp(kind, "missing") != 0 ? std::string(kind) + ", not a regular file"
+                                                                : std::string(std::strerror(err));
+        }
+        errno = err;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (why) *why = std::string(kindOf(st.st_mode)) + ", not a regular file";
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    // A regular file never blocks; later reads need not see EAGAIN either way.
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+std::FILE* FileUtils::openRegularStream(const std::string& fullPath, std::string* why) {
+    const int fd = openRegularFile(fullPath, O_RDONLY, why);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        if (why) *why = std::strerror(errno);
+        ::close(fd);
+    }
+    return f;
 }
 
 bool FileUtils::staysInsideResources(const std::string& path) {
@@ -111,11 +181,12 @@ bool FileUtils::staysInsideResources(const std::string& path) {
     return true;
 }
 
-std::optional<std::string> FileUtils::readFile(const std::string& fullPath) {
-    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> FileUtils::readFile(const std::string& fullPath, std::string* why) {
+    const int fd = openRegularFile(fullPath, O_RDONLY, why);
     if (fd < 0) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        if (why) *why = std::strerror(errno);
         ::close(fd);
         return std::nullopt;
     }
@@ -130,6 +201,7 @@ std::optional<std::string> FileUtils::readFile(const std::string& fullPath) {
         const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (why) *why = std::strerror(errno);
             ::close(fd);
             return std::nullopt;
         }

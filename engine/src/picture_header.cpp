@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/file_utils.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -31,7 +32,7 @@ std::optional<PictureSize> readPngSize(const unsigned char* bytes, size_t size) 
 }
 
 std::optional<PictureSize> readPngSize(const std::string& fullPath) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(fullPath.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(FileUtils::openRegularStream(fullPath), &std::fclose);
     if (!f) return std::nullopt;
     unsigned char header[kHeaderBytes];
     const size_t got = std::fread(header, 1, sizeof header, f.get());
@@ -39,7 +40,7 @@ std::optional<PictureSize> readPngSize(const std::string& fullPath) {
 }
 
 bool pictureSizeAcceptable(const std::string& fullPath) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(fullPath.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(FileUtils::openRegularStream(fullPath), &std::fclose);
     if (!f) return true;  // the decoder reports what it cannot open
     unsigned char header[kHeaderBytes];
     const size_t got = std::fread(header, 1, sizeof header, f.get());

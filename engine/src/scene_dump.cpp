@@ -201,8 +201,16 @@ std::string dumpNodeTree(const Node& root) {
 
 std::string dumpRunningScene() {
     if (!Engine::exists()) return "null";
-    const Scene* scene = Engine::get().director().getRunningScene();
-    return scene ? dumpNodeTree(*scene) : "null";
+    const Director& director = Engine::get().director();
+    const Scene* scene = director.getRunningScene();
+    if (!scene) return "null";
+    std::string out = dumpNodeTree(*scene);
+    // The node over every scene rides along as one more field of the scene.
+    if (const Node* notice = director.getNotificationNode()) {
+        out.pop_back();
+        out += ",\"notice\":" + dumpNodeTree(*notice) + "}";
+    }
+    return out;
 }
 
 std::string sceneClassName(const Node& scene) {

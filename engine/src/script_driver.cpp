@@ -156,11 +156,25 @@ bool ScriptDriver::parseLine(const std::string& text, Command& c, std::string& r
     }
     if (v == "tap" || v == "down" || v == "move" || v == "up") return numbers(2);
     if (v == "drag") {
-        if (!numbers(5)) return false;
-        if (c.num[4] < 0) {
+        // Two or more points, then the seconds the finger takes along them.
+        if (n < 5 || n % 2 == 0) {
+            reason = "drag: needs two or more points X Y and the seconds";
+            return false;
+        }
+        std::vector<double> values(n);
+        for (size_t k = 0; k < n; ++k) {
+            if (!parseNumber(c.args[k], values[k])) {
+                reason = v + ": '" + c.args[k] + "' is not a number";
+                return false;
+            }
+        }
+        if (values.back() < 0) {
             reason = "drag: seconds must not be negative";
             return false;
         }
+        for (size_t k = 0; k + 1 < n; k += 2)
+            c.path.push_back({static_cast<float>(values[k]), static_cast<float>(values[k + 1])});
+        c.num[4] = values.back();
         return true;
     }
     if (v == "tap-image" || v == "tap-text" || v == "tap-name") {
@@ -350,10 +364,21 @@ bool ScriptDriver::stepActive() {
     }
     if (a.frames == 0) return false;
     const float f = std::min(1.f, static_cast<float>(a.frames) / static_cast<float>(a.steps));
-    touch(TouchPhase::Moved, a.from + (a.to - a.from) * f);
+    touch(TouchPhase::Moved, a.at(f));
     if (a.frames < a.steps) return false;
-    touch(TouchPhase::Ended, a.to);
+    touch(TouchPhase::Ended, a.path.back());
     return true;
+}
+
+Vec2 ScriptDriver::Active::at(float fraction) const {
+    // The finger moves at one speed along the whole way.
+    float left = fraction * length;
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        const float seg = path[i].distance(path[i + 1]);
+        if (left <= seg && seg > 0) return path[i] + (path[i + 1] - path[i]) * (left / seg);
+        left -= seg;
+    }
+    return path.back();
 }
 
 void ScriptDriver::execute(const Command& c) {
@@ -376,10 +401,10 @@ void ScriptDriver::execute(const Command& c) {
     } else if (v == "drag") {
         active_ = std::make_unique<Active>();
         active_->drag = true;
-        active_->from = p;
-        active_->to = {static_cast<float>(c.num[2]), static_cast<float>(c.num[3])};
+        active_->path = c.path;
+        for (size_t i = 0; i + 1 < c.path.size(); ++i) active_->length += c.path[i].distance(c.path[i + 1]);
         active_->steps = std::max(1, static_cast<int>(std::lround(c.num[4] / director.getAnimationInterval())));
-        touch(TouchPhase::Began, active_->from);
+        touch(TouchPhase::Began, c.path.front());
     } else if (v == "tap-image" || v == "tap-text" || v == "tap-name") {
         const std::string& want = c.args[0];
         int n = c.index;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/utf8.h"
+
 namespace engine {
 
 namespace {
@@ -35,7 +37,13 @@ void appendValue(std::string& out, const TraceValue& v) {
 
 }  // namespace
 
-std::string jsonQuote(const std::string& s) {
+std::string jsonQuote(const std::string& raw) {
+    // JSON is UTF-8: a string with bytes that are not (a file name, a
+    // data file's word) is written with U+FFFD where the text layout has it.
+    bool ascii = true;
+    for (unsigned char c : raw) ascii = ascii && c < 0x80;
+    const std::string valid = ascii ? std::string() : toValidUtf8(raw);
+    const std::string& s = ascii ? raw : valid;
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {

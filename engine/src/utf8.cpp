@@ -86,4 +86,15 @@ std::u16string utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+bool capCodePoints(std::string& text, size_t maxCodePoints) {
+    size_t pos = 0, count = 0;
+    while (pos < text.size() && count < maxCodePoints) {
+        nextCodePoint(text, pos);
+        ++count;
+    }
+    if (pos >= text.size()) return false;
+    text.resize(pos);
+    return true;
+}
+
 }  // namespace engine

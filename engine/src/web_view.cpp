@@ -66,6 +66,8 @@ void WebViewWidget::setPanelFont(const std::string& fontFile, float size) {
 
 bool WebViewWidget::showsPage() const { return backend_ && backend_->showsPage(); }
 
+bool WebViewWidget::canShowPages() const { return backend_ && backend_->canShowPages(); }
+
 void WebViewWidget::layoutPanel() {
     if (!panelText_) return;
     const Size s = getContentSize();

@@ -2,7 +2,9 @@
 """Plays games of the app from outside, as a child who is mostly right would:
 the app runs headless with its script read from standard input; this program
 looks at the screen (dump -) and listens (the trace), then drags or taps the
-answer, until the result screen comes.
+answer, until the result screen comes. Each answer it gives must then be in
+the learning store of the app's data folder, with the item asked and the
+choice made.
 
 usage: play_games.py APP RESOURCES [GAME ...]   (GAME: drag, fish, wheel; default all)
        --shots DIR   also writes a screenshot of each state it meets
@@ -10,6 +12,7 @@ usage: play_games.py APP RESOURCES [GAME ...]   (GAME: drag, fish, wheel; defaul
 """
 import json
 import os
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -33,6 +36,8 @@ class App:
             [exe, "--headless", "--seed", str(seed), "--resources", resources, "--data-dir",
              os.path.join(work, "data"), "--script", "-", "--trace", self.trace, "--window-size", size],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.log, text=True, cwd=work)
+        self.data = os.path.join(work, "data")
+        self.moves = []  # (activity, item, choice, right) of each answer given; None where unknown
         self.shots = None
         self.on_state = None
         self.shot_names = set()
@@ -151,6 +156,7 @@ def play_drag(app):
                 app.send("move %g %g" % (x2, y2), "up %g %g" % (x2, y2))
             else:
                 app.send("drag %g %g %g %g 0.6" % (x1, y1, x2, y2))
+            app.moves.append(("Play4", None, None, target is slot))
             if target is slot:
                 app.send("wait 0.45")
                 app.shot("drag_right_drop")
@@ -190,6 +196,8 @@ def play_fish(app):
             app.send("wait 0.2")
             continue
         dragged += 1
+        # The letter heard last is not always the one asked: a new one is named 3.5 s after it changes.
+        app.moves.append(("Play5", None, pick[0]["name"][len("hijaiyah_"):], None))
         (x1, y1), (x2, y2) = centre(pick[0]), centre(aquarium)
         app.send("drag %g %g %g %g 0.5" % (x1, y1, x2, y2))
         if wrong:
@@ -229,16 +237,44 @@ def play_wheel(app):
         names = sorted(letters, key=lambda n: int(n[6:]))
         first, other = names[0], next(n for n in names if letters[n] != letters[names[0]])
         app.send("tap-name %s" % first, "wait 0.6", "tap-name %s" % other, "wait 1.6")
+        app.moves.append(("Play6", shape(letters[first]), shape(letters[other]), False))
         pairs = {}
         for n in names:
             pairs.setdefault(letters[n], []).append(n)
         for letter, (a, b) in sorted(pairs.items()):
             app.send("tap-name %s" % a, "wait 0.6", "tap-name %s" % b, "wait 0.8")
+            app.moves.append(("Play6", shape(letter), shape(letter), True))
             app.shot("wheel_pair_found")
             app.send("wait 0.8")
         app.send("wait 2.0")
         app.shot("wheel_turning")
         app.send("wait 3.5")
+
+
+def shape(picture):
+    """The stored item of a letter seen on a card: "gameplay/hijaiyah/5.png" is "5s"."""
+    return os.path.basename(picture)[:-4] + "s"
+
+
+def check_recorded(app):
+    """Every answer given is in the learning store, in order, as the game asked it."""
+    path = os.path.join(app.data, "belajar.sqlite")
+    if not os.path.exists(path):
+        fail("no learning store in the data folder")
+    with sqlite3.connect(path) as db:
+        rows = db.execute("SELECT activity, item, choice, right, options FROM answer ORDER BY id").fetchall()
+    # The last drops may come after the clock ran out, when the game takes no more answers.
+    if not len(app.moves) - 3 <= len(rows) <= len(app.moves):
+        fail("%d answers given, %d recorded: %s" % (len(app.moves), len(rows), rows[:8]))
+    for (activity, item, choice, right), (r_activity, r_item, r_choice, r_right, r_options) in zip(app.moves, rows):
+        if right is None:
+            right = r_item == r_choice
+        want = (activity, item or r_item, choice or r_choice, 1 if right else 0)
+        if (r_activity, r_item, r_choice, r_right) != want or r_options < 2:
+            fail("recorded %s, the answer given was %s" % ((r_activity, r_item, r_choice, r_right, r_options), want))
+        # A drag game's mark may be the right one put on the wrong side of its letter.
+        if (r_item == r_choice) != right and not (activity == "Play4" and not right):
+            fail("a %s answer recorded as item %s, choice %s" % ("right" if right else "wrong", r_item, r_choice))
 
 
 PLAYERS = {"drag": play_drag, "fish": play_fish, "wheel": play_wheel}
@@ -257,6 +293,7 @@ def play(exe, resources, game, shots=None, seed=3, size="1280x768", on_state=Non
             app.shot(game + "_result")
             score = next(n for n in nodes(app.look()) if n["kind"] == "Label" and n["text"].isdigit())
             app.close()
+            check_recorded(app)
         finally:
             if app.p.poll() is None:
                 app.p.kill()

@@ -3,7 +3,9 @@
 grid, card) one sheet of all 28 letters with all six marks, each letter and
 mark drawn from the real pictures at the place and scale the scenes give them
 (the placements of test_mark_positions.py), SCALE screen pixels a point
-(default 1), on the card's cream. For looking at, not a test."""
+(default 1), on the card's cream; the grid sheet shows the whole box grid
+once for each mark, as the scene shows it, so a mark is seen beside the
+letters of the rows above and below. For looking at, not a test."""
 import os
 import sys
 
@@ -34,6 +36,23 @@ def main(argv):
     for name, letter, mark, _place, _cpu, layout in mp.placements():
         _, n, m = name.split("-")
         cells[(layout, int(n), m)] = (letter, mark)
+    # The box grid: one panel for each mark, the letters at their own places.
+    pw, ph = mp.PANEL
+    w, h = int(pw * px), int(ph * px)
+    sheet = Image.new("RGBA", (w * 2, h * 3), CREAM)
+    pen = ImageDraw.Draw(sheet)
+    for k, m in enumerate(MARKS):
+        ox, oy = (k % 2) * w, (k // 2) * h + h
+        for n in range(1, 29):
+            for sprite in cells[("grid", n, m)]:
+                img = picture(sprite.path, sprite.scale * px)
+                sheet.alpha_composite(img, (round(ox + sprite.x * px - img.width / 2),
+                                            round(oy - sprite.y * px - img.height / 2)))
+        pen.rectangle((ox, oy - h, ox + w - 1, oy - 1), outline=(220, 210, 190, 255))
+        pen.text((ox + 6, oy - h + 4), m, fill=(120, 110, 130, 255))
+    path = os.path.join(out, "marks-grid-panels.png")
+    sheet.save(path)
+    print(path)
     for layout, (cw, ch) in CELL.items():
         w, h = int(cw * px), int(ch * px)
         sheet = Image.new("RGBA", (w * len(MARKS), h * 28), CREAM)

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Every letter picture, shown with every mark at the places the learning
 scenes put them, must carry fathah, dummah and the tanwin above its ink and
-kasrah and kasratain below it, without touching it.
+kasrah and kasratain below it, without touching it, nearer its own letter
+than any other of the box grid; marks are drawn about as heavy as the
+letters, and the letters are even in size with their counters open.
 
   test_mark_positions.py RESOURCE_DIR [--save DIR]   (--save writes each composite as a PNG)
 
@@ -18,21 +20,6 @@ from PIL import Image
 
 ROOT = None
 SAVE = None
-
-# Grid offsets (dx, dy) of the box mode, per letter: fathah, kasrah, dummah.
-GRID = [((0, 12), (0, 5), (0, 15)), ((0, 0), (0, 10), (0, -7)), ((0, 0), (0, -3), (0, -3)),
-        ((0, 5), (0, -3), (0, 8)), ((0, 0), (0, 18), (0, 0)), ((0, 0), (0, 18), (0, 0)),
-        ((0, 12), (0, 18), (0, 15)), ((0, 0), (0, -5), (-10, -3)), ((0, 7), (0, -5), (-10, 5)),
-        ((0, -5), (0, 3), (0, -5)), ((0, 4), (0, 3), (0, 4)), ((0, -12), (15, -5), (0, -12)),
-        ((-7, 0), (15, -5), (-7, 0)), ((0, -10), (20, -8), (15, -10)), ((0, 0), (25, -13), (12, 3)),
-        ((0, 12), (0, -3), (0, 12)), ((0, 12), (0, -3), (0, 12)), ((-10, 0), (0, 25), (-10, 0)),
-        ((-10, 12), (0, 25), (-10, 15)), ((0, 0), (15, 0), (0, 0)), ((0, 5), (0, 0), (0, 5)),
-        ((-13, 3), (0, -5), (-13, 3)), ((0, 12), (0, 0), (-5, 12)), ((0, -9), (0, 17), (-7, -9)),
-        ((0, -7), (0, 0), (-7, -7)), ((0, -17), (0, 10), (0, -15)), ((0, -7), (0, -3), (0, -7)),
-        ((0, -5), (7, 7), (7, -7))]
-# The tanwin grid differs in two dummah offsets.
-GRID_TANWIN_DUMMAH = {0: (0, 18), 18: (-16, 15)}
-
 
 class Sprite:
     def __init__(self, path, x, y, scale):
@@ -123,14 +110,28 @@ def save(name, letter, mark):
     Image.frombytes("RGBA", (w, h), bytes(px)).save(os.path.join(SAVE, name + ".png"))
 
 
-# The list mode's syllable buttons (frame coordinates), its hop and labels.
-LIST_BUTTON_Y = 289
+# The list mode's syllable buttons (frame coordinates), their scale and their
+# marks' scale inside them, its hop and labels.
+LIST_BUTTON_Y = 275
+LIST_SCALE = 2.0
+LIST_MARK_SCALE = 0.9
 LIST_HOP = 25
 LABEL_Y = 44
+# The box mode's panel, the places of its 28 letters (Arabic order: alif top
+# right, rows right to left) and their scale; its marks' scales.
+PANEL = (1190, 556)
+GRID_SCALE = 0.8
+GRID_MARK_SCALE = (0.8, 0.8, 0.8)
+
+
+def grid_place(n):
+    """Panel coordinates of letter n in the box grid."""
+    j = n - 1
+    return PANEL[0] - 115 - 160 * (j % 7), PANEL[1] - 110 - 115 * (j // 7)
 # Card pictures: the face starts this far inside the picture's top edge.
 FACE_INSET_TOP = 16
 # The zoomed card puts a mark's near edge this far inside the letter box's edge.
-CARD_INK_INSET = 20
+CARD_INK_INSET = 22
 # A mark this close to its letter's ink (points) reads as the letter's own, and
 # one that close never seems to touch it.
 MAX_GAP = 16
@@ -139,9 +140,12 @@ MIN_GAP = 3
 LABEL_HALF = {50: 28, 60: 34}
 
 
-def in_letter_box(lw, lh, below):
-    """The place the scenes give a mark inside a letter picture's own box."""
-    return lw / 2, 10 if below else lh - 10
+def beside(lh, scale, mh, below):
+    """How far from a letter's centre the scenes put a mark's centre: the
+    mark's near edge CARD_INK_INSET inside the edge of the letter's box (lh
+    high, drawn at scale), the mark mh points high as drawn."""
+    edge = (lh / 2 - CARD_INK_INSET) * scale + mh / 2
+    return -edge if below else edge
 
 
 def placements():
@@ -158,26 +162,75 @@ def placements():
                 below = k == 1
                 place = "below" if below else "above"
                 tag = "%d-%d%s" % (n, k + 1, suffix)
-                # List mode: the letter button at scale 2 in the frame, its mark a child at 0.6.
-                bx, by = in_letter_box(lw, lh, below)
-                out.append(("list-" + tag, Sprite(letter_png, 0, LIST_BUTTON_Y, 2.0),
-                            Sprite(mark_png, 2 * (bx - lw / 2), LIST_BUTTON_Y + 2 * (by - lh / 2), 1.2),
+                mh = size(mark_png)[1]
+                # List mode: the letter button in the frame, its mark a child of it.
+                dy = LIST_SCALE * beside(lh, 1.0, mh * LIST_MARK_SCALE, below)
+                out.append(("list-" + tag, Sprite(letter_png, 0, LIST_BUTTON_Y, LIST_SCALE),
+                            Sprite(mark_png, 0, LIST_BUTTON_Y + dy, LIST_SCALE * LIST_MARK_SCALE),
                             place, 1.0, "list"))
                 # Box mode grid: letter and mark are children of the panel.
-                dx, dy = GRID[n - 1][k]
-                if suffix == "b" and k == 2 and (n - 1) in GRID_TANWIN_DUMMAH:
-                    dx, dy = GRID_TANWIN_DUMMAH[n - 1]
-                my = -45 - dy if below else 45 + dy
-                out.append(("grid-" + tag, Sprite(letter_png, 0, 0, 0.8),
-                            Sprite(mark_png, dx, my, 0.7 if k == 2 else 0.8), place, 1 / 0.8, "grid"))
+                gx, gy = grid_place(n)
+                ms = GRID_MARK_SCALE[k]
+                out.append(("grid-" + tag, Sprite(letter_png, gx, gy, GRID_SCALE),
+                            Sprite(mark_png, gx, gy + beside(lh, GRID_SCALE, mh * ms, below), ms),
+                            place, 1 / GRID_SCALE, "grid"))
                 # Box mode card: the letter rises for the kasrah; the mark sits
                 # against the letter's box as in the list mode.
                 ly = ch / 2 + (70 if below else 20)
-                mh = size(mark_png)[1]
-                edge = (lh / 2 - CARD_INK_INSET) * 1.85 + mh * 1.85 / 2
                 out.append(("card-" + tag, Sprite(letter_png, cw / 2, ly, 1.85),
-                            Sprite(mark_png, cw / 2, ly - edge if below else ly + edge, 1.85), place, 1.0, "card"))
+                            Sprite(mark_png, cw / 2, ly + beside(lh, 1.85, mh * 1.85, below), 1.85), place, 1.0,
+                            "card"))
     return out
+
+
+def distance(a, b, bound=None):
+    """The least distance between the centres of two sets of cells; None when
+    their bounding boxes are already `bound` or more apart."""
+    (ac0, ar0, ac1, ar1), (bc0, br0, bc1, br1) = box_of(a), box_of(b)
+    gap = ((max(0, bc0 - ac1, ac0 - bc1)) ** 2 + (max(0, br0 - ar1, ar0 - br1)) ** 2) ** 0.5
+    if bound is not None and gap >= bound:
+        return None
+    edge_a, edge_b = rim(a), rim(b)
+    return min(((c - d) ** 2 + (r - q) ** 2) ** 0.5 for c, r in edge_a for d, q in edge_b)
+
+
+def box_of(cells):
+    return (min(c for c, _ in cells), min(r for _, r in cells), max(c for c, _ in cells), max(r for _, r in cells))
+
+
+def rim(cells):
+    """The cells of a set with a 4-neighbour outside it: the nearest points always lie there."""
+    return [(c, r) for c, r in cells if not {(c + 1, r), (c - 1, r), (c, r + 1), (c, r - 1)} <= cells]
+
+
+def stroke_weight(path):
+    """Mean stroke width of a picture's ink (alpha >= 128), in the picture's own
+    pixels: twice its area over its outline's length. It is read from the
+    densest variant, whose outline is the least jagged."""
+    base, ext = os.path.splitext(path)
+    denser = base + "@4x" + ext
+    d = 4 if os.path.exists(denser) else 1
+    w, h, alpha = load(denser if d == 4 else path)
+    area = edges = 0
+    for y in range(h):
+        for x in range(w):
+            if alpha[y * w + x] < 128:
+                continue
+            area += 1
+            for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if not (0 <= nx < w and 0 <= ny < h) or alpha[ny * w + nx] < 128:
+                    edges += 1
+    return 2.0 * area / edges / d
+
+
+def body_and_ink(path):
+    """(height of the largest 8-connected piece of ink, ink height), in the
+    picture's pixels, read from its densest variant."""
+    base, ext = os.path.splitext(path)
+    w, h, alpha = load(base + "@4x" + ext)
+    cells = {(i % w, i // w) for i, a in enumerate(alpha) if a >= 128}
+    body = max(components(cells), key=len)
+    return (rows(body)[1] - rows(body)[0] + 1) / 4.0, (rows(cells)[1] - rows(cells)[0] + 1) / 4.0
 
 
 def rows(cells):
@@ -270,6 +323,83 @@ class MarkPositions(unittest.TestCase):
             if abs(gap_above - gap_below) > 4:
                 failures.append("letter %d: fathah %d px above, kasrah %d px below" % (n, gap_above, gap_below))
         self.assertFalse(failures, "\n" + "\n".join(failures))
+
+    def test_grid_marks_sit_on_their_own_letter(self):
+        # The whole box grid with each mark on every letter: a mark that lies
+        # between two rows reads as a mark of the other letter (a kasrah
+        # under one letter as the fathah of the letter below).
+        letters = {n: draw(Sprite(os.path.join(ROOT, "gameplay/hijaiyah/%d.png" % n), *grid_place(n),
+                                  GRID_SCALE), 1.0) for n in range(1, 29)}
+        failures = []
+        for name, _letter, mark, place, _cpu, layout in placements():
+            if layout != "grid":
+                continue
+            n = int(name.split("-")[1])
+            mc = draw(mark, 1.0)
+            own = distance(mc, letters[n])
+            if own > MAX_GAP:
+                failures.append("%s (%s): %.1f points from its own letter" % (name, place, own))
+            for other, cells in letters.items():
+                d = distance(mc, cells, bound=2 * own) if other != n else None
+                if d is not None and d < 2 * own:
+                    failures.append("%s (%s): %.1f points from its letter, %.1f from letter %d"
+                                    % (name, place, own, d, other))
+        self.assertFalse(failures, "\n" + "\n".join(failures))
+
+    def test_marks_are_drawn_about_as_heavy_as_the_letters(self):
+        # As in a printed primer, a mark's strokes come near the letter's: a
+        # thin mark beside a heavy letter is the first thing a child misses.
+        letters = sorted(stroke_weight(os.path.join(ROOT, "gameplay/hijaiyah/%d.png" % n)) for n in range(1, 29))
+        letter = letters[len(letters) // 2]
+        failures = []
+        for mark in ("1a", "2a", "3a", "1b", "2b", "3b"):
+            own = stroke_weight(os.path.join(ROOT, "belajar/harakat/%s.png" % mark))
+            k = int(mark[0]) - 1
+            for layout, letter_scale, mark_scale in (("list", LIST_SCALE, LIST_SCALE * LIST_MARK_SCALE),
+                                                     ("grid", GRID_SCALE, GRID_MARK_SCALE[k]),
+                                                     ("card", 1.85, 1.85)):
+                ratio = own * mark_scale / (letter * letter_scale)
+                if not 0.65 <= ratio <= 1.3:
+                    failures.append("%s in the %s: strokes %.1f points against the letters' %.1f (%.2f)"
+                                    % (mark, layout, own * mark_scale, letter * letter_scale, ratio))
+        self.assertFalse(failures, "\n" + "\n".join(failures))
+
+    def test_letters_are_even_in_size(self):
+        # Each letter's body (its ink without dots) is about as tall as every
+        # other's, so no letter is a small blob beside a big one; a dotted
+        # letter is drawn as large as its undotted twin, its dots beyond.
+        measured = {n: body_and_ink(os.path.join(ROOT, "gameplay/hijaiyah/%d.png" % n)) for n in range(1, 29)}
+        bodies = sorted(b for b, _ in measured.values())
+        self.assertLessEqual(bodies[-1] / bodies[0], 1.3, "body heights %s" % bodies)
+        for twins in ((2, 3, 4), (5, 6, 7), (8, 9), (10, 11), (12, 13), (14, 15), (16, 17), (18, 19)):
+            heights = [measured[n][0] for n in twins]
+            self.assertLessEqual(max(heights) - min(heights), 1.0, "letters %s: bodies %s" % (twins, heights))
+        inks = [i for _, i in measured.values()]
+        self.assertLessEqual(max(inks) / min(inks), 1.7, "ink heights %s" % sorted(inks))
+
+    def test_letter_counters_stay_open(self):
+        # The closed loops of heh, shad, dhad, tha and zha stay open holes of
+        # at least 2 x 2 screen pixels wherever the scenes draw them, the
+        # smallest being the box grid at 0.8 on a screen of one pixel a point.
+        for n in (14, 15, 16, 17, 27):
+            base = os.path.join(ROOT, "gameplay/hijaiyah/%d" % n)
+            for variant, scale in (("", 0.8), ("", 0.9), ("@2x", 1.7 / 2), ("@2x", 1.0), ("@3x", 1.0),
+                                   ("@4x", 3.4 / 4)):
+                found = [h for h in holes(shrunk(base + variant + ".png", scale)) if len(h) >= 4]
+                self.assertTrue(found, "letter %d%s at %g: its counter is closed" % (n, variant, scale))
+
+    def test_the_grid_header_writes_the_basmala_out(self):
+        # Over the letter grid the basmala is read word by word: no stroke of
+        # its white writing runs across a large part of the plate, as the
+        # font's one-glyph ligature does.
+        path = os.path.join(ROOT, "belajar/bismillah.png")
+        with Image.open(path) as img:
+            rgba = img.convert("RGBA")
+        w, h = rgba.size
+        px = rgba.load()
+        white = {(x, y) for x in range(w) for y in range(h) if px[x, y][3] > 200 and min(px[x, y][:3]) > 235}
+        widest = max(box_of(g)[2] - box_of(g)[0] + 1 for g in components(white))
+        self.assertLessEqual(widest, 0.2 * w, "a piece of the writing is %d of %d px wide" % (widest, w))
 
     def test_doubled_marks_show_two_strokes(self):
         # At the smallest scale a scene shows them, fathatain and kasratain must

@@ -120,6 +120,30 @@ TEST(SceneDump, TextIsEscapedAndNumbersKeepThreeDecimals) {
     EXPECT_NE(text.find("\"position\":[1.235,0]"), std::string::npos) << text;
 }
 
+// Bytes that are no UTF-8 (a cut sequence, a stray continuation, an
+// overlong form) reach readers of the dump and the trace as U+FFFD, so both
+// stay JSON that any strict reader takes.
+TEST(SceneDump, BytesThatAreNoUtf8AreWrittenAsReplacementCharacters) {
+    Harness h;
+    Layer* layer = lmtest::runWithLayer(h);
+    const std::string bad = std::string("ba\xd8") + "|\x80|" + "\xc0\xaf|\xd8\xa8";
+    const std::string shown = "ba\xef\xbf\xbd|\xef\xbf\xbd|\xef\xbf\xbd\xef\xbf\xbd|\xd8\xa8";
+    auto w = Widget::make("", bad);
+    w->setName(bad);
+    layer->addChild(w);
+    const Json n = parseJson(h.dump()).at("children").at(0).at("children").at(0);
+    EXPECT_EQ(n.at("text").get<std::string>(), shown);
+    EXPECT_EQ(n.at("name").get<std::string>(), shown);
+
+    std::string line;
+    const int listener = h.engine().trace().addListener([&](const TraceEvent& e) { line = e.toJson(); });
+    h.engine().trace().emit("log", {{"text", bad}, {"args", std::vector<std::string>{bad}}});
+    h.engine().trace().removeListener(listener);
+    const Json e = parseJson(line);
+    EXPECT_EQ(e.at("text").get<std::string>(), shown);
+    EXPECT_EQ(e.at("args").at(0).get<std::string>(), shown);
+}
+
 TEST(SceneDump, ALabelTellsItsTextAndOutlineColours) {
     Harness h;
     Layer* layer = lmtest::runWithLayer(h);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -94,4 +96,39 @@ TEST(FileUtils, PathHelpersSplitFolders) {
     EXPECT_TRUE(FileUtils::createDirectories(dir.file("a/b/c")));
     dir.put("file", "");
     EXPECT_FALSE(FileUtils::createDirectories(dir.file("file/sub")));
+}
+
+// A FIFO, a link or a folder where a resource should be: passed over in the
+// search and named in one warning; a read of it by full path is refused
+// with the reason, and nothing waits on the FIFO for a writer.
+TEST(FileUtils, WhatIsNoRegularFileIsRefusedWithOneLineAndNeverWaitedOn) {
+    ::alarm(20);  // a read that blocks ends the run instead of hanging it
+    ScratchDir dir;
+    const std::string real = dir.put("real.png", "picture");
+    struct Case {
+        const char* name;
+        const char* kind;
+    };
+    const Case cases[] = {{"fifo.png", "a FIFO"}, {"link.png", "a symbolic link"}, {"folder.png", "a folder"}};
+    ASSERT_EQ(::mkfifo(dir.file("fifo.png").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(real.c_str(), dir.file("link.png").c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.file("folder.png").c_str(), 0755), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileUtils files;
+        files.setSearchPaths({dir.path()});
+        LogCapture log;
+        EXPECT_EQ(files.fullPathForFilename(c.name), "");
+        EXPECT_FALSE(files.getContents(c.name).has_value());
+        ASSERT_EQ(log.warnings().size(), 1u);
+        EXPECT_NE(log.warnings()[0].find(dir.file(c.name)), std::string::npos) << log.warnings()[0];
+        EXPECT_NE(log.warnings()[0].find(c.kind), std::string::npos) << log.warnings()[0];
+        std::string why;
+        EXPECT_FALSE(FileUtils::readFile(dir.file(c.name), &why).has_value());
+        EXPECT_NE(why.find(c.kind), std::string::npos) << why;
+        EXPECT_EQ(FileUtils::openRegularStream(dir.file(c.name)), nullptr);
+    }
+    // The real file behind the link reads as ever.
+    EXPECT_EQ(FileUtils::readFile(real), "picture");
+    ::alarm(0);
 }

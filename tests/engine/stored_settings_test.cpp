@@ -156,14 +156,15 @@ TEST(StoredSettings, ACrashBetweenWriteAndRenameKeepsThePreviousValues) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the write did not reach the point before the rename";
-    ASSERT_EQ(dir.list().size(), 2u) << "the dead writer left its temporary file";
+    // The settings, the copy kept at the replacement, and the dead writer's temporary file.
+    ASSERT_EQ(dir.list().size(), 3u) << "the dead writer left its temporary file";
 
     LogCapture log;
     StoredSettings after(file, trace);
     EXPECT_EQ(after.getIntegerForKey("bermain1"), 1);  // the leftover is not the settings
     EXPECT_TRUE(after.getBoolForKey("bgmusic_play"));
     EXPECT_TRUE(log.warnings().empty());
-    EXPECT_EQ(dir.list(), std::vector<std::string>{"settings.plist"});  // cleared at start
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"settings.plist", "settings.plist.last-good"}));  // cleared at start
 
     after.setIntegerForKey("bermain2", 2);
     after.flush();
@@ -184,7 +185,7 @@ TEST(StoredSettings, AHalfWrittenLeftoverTemporaryFileIsIgnoredAndReplaced) {
     s.setIntegerForKey("jml_Play2", 5);
     s.flush();
     EXPECT_EQ(StoredSettings(file, trace).getIntegerForKey("jml_Play2"), 5);
-    EXPECT_EQ(dir.list(), std::vector<std::string>{"settings.plist"});
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"settings.plist", "settings.plist.last-good"}));
 }
 
 struct BadFileCase {
@@ -366,7 +367,7 @@ TEST(StoredSettings, TwoWritersOnOneFolderNeverFailOrCorruptTheFile) {
     // Each instance's last commit holds its own final value.
     const int last0 = after.getIntegerForKey("writer0"), last1 = after.getIntegerForKey("writer1");
     EXPECT_TRUE(last0 == kWrites || last1 == kWrites) << last0 << " " << last1;
-    EXPECT_EQ(dir.list(), std::vector<std::string>{"settings.plist"});
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"settings.plist", "settings.plist.last-good"}));
 }
 
 // Whatever sits at a temporary name from an earlier run (a link to another
@@ -400,6 +401,136 @@ TEST(StoredSettings, LeftoversAtTemporaryNamesAreRemovedAndLinksNeverFollowed) {
     EXPECT_TRUE(log.warnings().empty()) << log.warnings()[0];
     EXPECT_EQ(contentsOf(victim), "keep me");
     EXPECT_EQ(StoredSettings(file, trace).getIntegerForKey("bermain1"), 19);
-    const std::vector<std::string> expected{"settings.plist", liveOne.substr(dir.path().size() + 1), "victim.txt"};
+    const std::vector<std::string> expected{"settings.plist", "settings.plist.last-good",
+                                            liveOne.substr(dir.path().size() + 1), "victim.txt"};
     EXPECT_EQ(dir.list(), expected);
+}
+
+// Something at the settings' name that cannot be read (no permission, a
+// FIFO, a link, a folder) may still hold a child's progress: it is left
+// exactly as it is, the app runs on defaults in memory, says so once and
+// tells the parent once that nothing is saved. Nothing waits on a FIFO.
+TEST(StoredSettings, AnUnreadableFileIsLeftAloneWithDefaultsInMemory) {
+    struct Case {
+        const char* name;
+        bool (*make)(const std::string& file, const std::string& good);
+    };
+    const Case cases[] = {
+        {"no permission",
+         [](const std::string& file, const std::string&) { return ::getuid() != 0 && ::chmod(file.c_str(), 0) == 0; }},
+        {"a FIFO", [](const std::string& file, const std::string&) { return ::mkfifo(file.c_str(), 0644) == 0; }},
+        {"a link", [](const std::string& file, const std::string& good) { return ::symlink(good.c_str(), file.c_str()) == 0; }},
+        {"a folder", [](const std::string& file, const std::string&) { return ::mkdir(file.c_str(), 0755) == 0; }},
+    };
+    ::alarm(20);  // a read that blocks ends the test run instead of hanging it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string file = dir.file("settings.plist");
+        const std::string good = dir.file("elsewhere.plist");
+        Trace trace;
+        { StoredSettings(good, trace).setIntegerForKey("bermain1", 7); }
+        if (std::string(c.name) == "no permission") {
+            { StoredSettings(file, trace).setIntegerForKey("bermain1", 7); }
+            ::unlink((file + ".last-good").c_str());
+        }
+        if (!c.make(file, good)) {
+            std::printf("skipped: %s (running as root)\n", c.name);
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+        const auto names = dir.list();
+
+        LogCapture log;
+        int told = 0;
+        {
+            StoredSettings s(file, trace);
+            s.setOnSaveProblem([&] { ++told; });
+            EXPECT_EQ(s.getIntegerForKey("bermain1"), 0);
+            EXPECT_FALSE(s.canSave());
+            s.setIntegerForKey("bermain1", 1);
+            EXPECT_EQ(s.getIntegerForKey("bermain1"), 1);  // in memory all the same
+            EXPECT_FALSE(s.flush());
+            s.setIntegerForKey("bermain1", 2);
+            s.endFrame();
+        }
+        EXPECT_EQ(told, 1);
+        ASSERT_EQ(log.warnings().size(), 1u);
+        EXPECT_NE(log.warnings()[0].find(file), std::string::npos) << log.warnings()[0];
+        EXPECT_NE(log.warnings()[0].find("left alone"), std::string::npos) << log.warnings()[0];
+        struct stat after {};
+        ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_mtime, before.st_mtime);
+        EXPECT_EQ(dir.list(), names) << "nothing set aside, nothing written beside it";
+        EXPECT_EQ(StoredSettings(good, trace).getIntegerForKey("bermain1"), 7) << "a link's target is untouched";
+        ::chmod(file.c_str(), 0644);
+    }
+    ::alarm(0);
+}
+
+// Each commit keeps the file it replaces; a corrupt file is set aside and
+// that last good copy comes back, on disk too.
+TEST(StoredSettings, ACorruptFileIsSetAsideAndTheLastGoodCopyRestored) {
+    ScratchDir dir;
+    const std::string file = dir.file("settings.plist");
+    Trace trace;
+    {
+        StoredSettings s(file, trace);
+        s.setIntegerForKey("bermain1", 7);
+        s.flush();
+        s.setIntegerForKey("bermain2", 3);
+        s.flush();
+    }
+    const std::string good = contentsOf(file);
+    dir.put("settings.plist", good.substr(0, good.size() / 2));
+
+    LogCapture log;
+    {
+        StoredSettings s(file, trace);
+        EXPECT_EQ(s.getIntegerForKey("bermain1"), 7);
+        EXPECT_EQ(s.getIntegerForKey("bermain2"), 0);  // the one commit after the copy was kept
+        EXPECT_TRUE(s.canSave());
+    }
+    const auto w = log.warnings();
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_NE(w[0].find("corrupt"), std::string::npos) << w[0];
+    EXPECT_NE(w[1].find(".bad-1"), std::string::npos) << w[1];
+    EXPECT_NE(w[2].find("restored"), std::string::npos) << w[2];
+    EXPECT_EQ(contentsOf(file + ".bad-1"), good.substr(0, good.size() / 2));
+    EXPECT_EQ(StoredSettings(file, trace).getIntegerForKey("bermain1"), 7) << "restored on disk, not only in memory";
+
+    // A corrupt last good copy as well: defaults, and a line saying why.
+    dir.put("settings.plist", "<plist><dict><key>");
+    dir.put("settings.plist.last-good", "<plist><array/></plist>");
+    LogCapture again;
+    StoredSettings s(file, trace);
+    EXPECT_EQ(s.getIntegerForKey("bermain1"), 0);
+    EXPECT_NE(again.warnings().back().find("last good copy"), std::string::npos) << again.warnings().back();
+}
+
+// A folder that takes no writes: the values live on in memory, a warning
+// for each failed commit, but the parent is told once.
+TEST(StoredSettings, SavingThatFailsIsToldOnceUntilItWorksAgain) {
+    ScratchDir dir;
+    dir.put("blocker", "a file where the settings folder should be");
+    const std::string file = dir.file("blocker/settings.plist");
+    Trace trace;
+    LogCapture log;
+    StoredSettings s(file, trace);
+    int told = 0;
+    s.setOnSaveProblem([&] { ++told; });
+    EXPECT_EQ(told, 0) << "nothing has failed yet";
+    EXPECT_TRUE(s.canSave());
+    for (int i = 0; i < 3; ++i) {
+        s.setIntegerForKey("bermain1", i);
+        s.endFrame();
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(s.canSave());
+    ::unlink(dir.file("blocker").c_str());
+    EXPECT_TRUE(s.flush());
+    EXPECT_TRUE(s.canSave());
 }

@@ -100,12 +100,18 @@ def case_install(build):
 def case_validate(build):
     with tempfile.TemporaryDirectory() as work:
         install(build, work)
+        with open(os.path.join(work, "share/applications/%s.desktop" % APP_ID), encoding="utf-8") as f:
+            entry = f.read().splitlines()
+        # The class the runner gives its window (runner_xvfb_click checks the window's side).
+        check("StartupWMClass=" + APP in entry, "the desktop entry names the window's class")
         for cmd in (["desktop-file-validate", os.path.join(work, "share/applications/%s.desktop" % APP_ID)],
                     ["appstreamcli", "validate", "--no-net", "--pedantic",
                      os.path.join(work, "share/metainfo/%s.metainfo.xml" % APP_ID)]):
             r = subprocess.run(cmd, capture_output=True, text=True)
-            # Hints are advice; errors and warnings fail.
-            bad = [l for l in (r.stdout + r.stderr).splitlines() if "error" in l.lower() or " W:" in l or "E:" in l]
+            # appstreamcli's pedantic hints are advice; its errors and warnings fail, and so does
+            # anything desktop-file-validate says (a hint there is a menu listing the app twice).
+            bad = [l for l in (r.stdout + r.stderr).splitlines()
+                   if "error" in l.lower() or " W:" in l or "E:" in l or cmd[0] == "desktop-file-validate"]
             check(r.returncode == 0 and not bad, "%s: %s" % (cmd[0], (r.stdout + r.stderr).strip()[-800:]))
 
 

@@ -2,9 +2,11 @@
 """The built desktop runner, from outside: a headless script run on the
 engine's test scene (screenshot pixels, trace and dump), exit statuses,
 playing it through standard input, and under a virtual X server a real
-mouse click reaching a button.
+mouse click reaching a button, and the app on a computer without a sound
+device (silent, with a notice; an --audio sdl named on the command line
+still refuses to start).
 
-Usage: runner_test.py headless|exits|stdin|xvfb PATH_TO_lenteramengaji
+Usage: runner_test.py headless|exits|stdin|xvfb|nosound PATH_TO_lenteramengaji
 """
 import json
 import os
@@ -232,10 +234,14 @@ def test_xvfb(exe):
         p.stdin.flush()
         x, y, w, h = find(json.loads(p.stdout.readline()), "button")["box"]
         px, py = int((x + w / 2) * 0.5), int((768 - (y + h / 2)) * 0.5)
-        found = subprocess.run(["xdotool", "search", "--sync", "--name", "^lenteramengaji$"],
+        found = subprocess.run(["xdotool", "search", "--sync", "--name", "^Lentera Mengaji$"],
                                capture_output=True, text=True, timeout=30)
         windows = found.stdout.split()
-        check(len(windows) >= 1, "a window named lenteramengaji is open: %r" % found.stdout)
+        check(len(windows) >= 1, "a window titled Lentera Mengaji is open: %r" % found.stdout)
+        # The desktop entry's StartupWMClass names this class.
+        by_class = subprocess.run(["xdotool", "search", "--class", "^lenteramengaji$"],
+                                  capture_output=True, text=True, timeout=30).stdout.split()
+        check(windows and windows[0] in by_class, "the window's class is lenteramengaji: %r" % by_class)
         if windows:
             subprocess.run(["xdotool", "mousemove", "--window", windows[0], str(px), str(py)], check=True, timeout=10)
             time.sleep(0.2)
@@ -275,11 +281,59 @@ def test_xvfb(exe):
           "the named backends are the ones used: %s" % reports)
 
 
+def test_nosound(exe):
+    """No sound device: a window run of the app goes on silent with a notice; a named --audio sdl exits 1."""
+    check("DISPLAY" in os.environ, "runs under xvfb-run")
+    tmp = tempfile.mkdtemp()
+    # A driver that is not there: SDL opens no device, as on a computer without a sound card.
+    env = dict(os.environ, SDL_AUDIODRIVER="no-such-driver")
+    trace = os.path.join(tmp, "trace.jsonl")
+    shot = os.path.join(tmp, "menu.png")
+    script = ("wait 9.5\nexpect-scene MainMenu\ndump -\nshot %s\nwait %.1f\ndump -\n"
+              "tap-name b_study\nwait 1.5\nexpect-scene Belajar\nquit\n" % (shot, 5.0))
+    r = subprocess.run([exe, "--window-size", "640x384", "--script", "-", "--trace", trace,
+                        "--data-dir", os.path.join(tmp, "data")],
+                       input=script, capture_output=True, text=True, timeout=120, env=env)
+    check(r.returncode == 0, "the silent run ends with 0: %d %r" % (r.returncode, r.stderr[-600:]))
+    check(r.stderr.count("no sound device") == 1 and "running silent" in r.stderr,
+          "one log line says why it is silent: %r" % r.stderr[-600:])
+    events = read_trace(trace) if os.path.exists(trace) else []
+    reports = [e for e in events if e["ev"] == "backends"]
+    check(len(reports) == 1 and reports[0]["audio"] == "virtual", "the trace names the audio that runs: %s" % reports)
+    dumps = [json.loads(line) for line in r.stdout.splitlines() if line.startswith("{")]
+    check(len(dumps) == 2, "two dumps of the main menu: %d" % len(dumps))
+    if len(dumps) == 2:
+        notice = find(dumps[0], "sound_notice")
+        texts = []
+
+        def collect(node):
+            texts.append(node.get("text", ""))
+            for c in node.get("children", []):
+                collect(c)
+        if notice:
+            collect(notice)
+        check(notice is not None and notice.get("visible") and "Suara tidak tersedia" in texts,
+              "the main menu shows the notice: %r" % texts)
+        check(find(dumps[1], "sound_notice") is None, "the notice is gone after a few seconds")
+    check(os.path.exists(shot), "a screenshot of the menu with its notice")
+    check([e["name"] for e in events if e["ev"] == "scene"][-2:] == ["MainMenu", "Belajar"],
+          "the menu under the notice works")
+
+    # Named on the command line, the sound device is required.
+    named = subprocess.run([exe, "--audio", "sdl", "--window-size", "320x192", "--script", "-",
+                            "--data-dir", os.path.join(tmp, "data")],
+                           input="wait 0.1\nquit\n", capture_output=True, text=True, timeout=60, env=env)
+    check(named.returncode == 1 and "--audio sdl: no sound device" in named.stderr,
+          "--audio sdl without a device exits 1 saying so: %d %r" % (named.returncode, named.stderr[-300:]))
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    {"headless": test_headless, "exits": test_exits, "stdin": test_stdin, "xvfb": test_xvfb}[sys.argv[1]](sys.argv[2])
+    cases = {"headless": test_headless, "exits": test_exits, "stdin": test_stdin, "xvfb": test_xvfb,
+             "nosound": test_nosound}
+    cases[sys.argv[1]](sys.argv[2])
     return 1 if FAILURES else 0
 
 

@@ -126,6 +126,30 @@ TEST_F(ScriptDriverTest, DragMovesOnceAFrameAndReleasesAtTheEnd) {
     EXPECT_EQ(s[19].second, (engine::Vec2{9, 10}));
 }
 
+// A drag through several points goes along them at one speed, corner by corner.
+TEST_F(ScriptDriverTest, ADragThroughSeveralPointsFollowsThemAtOneSpeed) {
+    auto scene = engine::Scene::create();
+    auto log = TouchLog::make();
+    TouchLog* raw = log.get();
+    scene->addChild(log);
+    h_.director().replaceScene(scene);
+    h_.frames(1);
+    ScriptDriver d(hooks());
+    // 100 points right, then 200 up: 30 frames, the corner at frame 10.
+    ASSERT_TRUE(d.loadText("path", "drag 0 0 100 0 100 200 0.5\n"));
+    EXPECT_EQ(play(d), 30);
+    const auto& s = raw->seen;
+    ASSERT_EQ(s.size(), 1u + 30u + 1u);
+    EXPECT_EQ(s[0].second, (engine::Vec2{0, 0}));
+    EXPECT_NEAR(s[5].second.x, 50, 1e-3);
+    EXPECT_NEAR(s[5].second.y, 0, 1e-3);
+    EXPECT_NEAR(s[10].second.x, 100, 1e-3);
+    EXPECT_NEAR(s[20].second.y, 100, 1e-3);
+    EXPECT_NEAR(s[20].second.x, 100, 1e-3);
+    EXPECT_EQ(s[31].first, 'e');
+    EXPECT_EQ(s[31].second, (engine::Vec2{100, 200}));
+}
+
 // Bad lines stop the script before anything runs (status 2); failed
 // commands stop it where they are (status 3); both name file and line.
 TEST_F(ScriptDriverTest, BadScriptsAndFailedCommandsNameFileLineAndReason) {
@@ -141,7 +165,8 @@ TEST_F(ScriptDriverTest, BadScriptsAndFailedCommandsNameFileLineAndReason) {
         {"wait -1\n", 2, "s:1: wait: seconds must not be negative", 0},
         {"tap 1\n", 2, "s:1: tap: needs 2 numbers", 0},
         {"tap 1 y\n", 2, "s:1: tap: 'y' is not a number", 0},
-        {"drag 1 2 3 4\n", 2, "s:1: drag: needs 5 numbers", 0},
+        {"drag 1 2 3 4\n", 2, "s:1: drag: needs two or more points X Y and the seconds", 0},
+        {"drag 1 2 3 4 5 6\n", 2, "s:1: drag: needs two or more points X Y and the seconds", 0},
         {"key nokey\n", 2, "s:1: key: unknown key 'nokey'", 0},
         {"tap-image a.png -1\n", 2, "s:1: tap-image: index '-1'", 0},
         {"tap-text \"open\n", 2, "s:1: unterminated quote", 0},

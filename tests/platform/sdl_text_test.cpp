@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "sdl/sdl_renderer.h"
@@ -325,4 +328,39 @@ TEST(SdlTextLabel, HarakatShowThroughALabelOnScreen) {
     int differing = 0;
     for (size_t i = 0; i < fathah.size(); i += 4) differing += (fathah[i] > 128) != (dummah[i] > 128);
     EXPECT_GT(differing, 20);
+}
+
+// Text no label should ever get (a word 5 000 letters long, 200 000 letters
+// in words, thousands of lines): the picture stays within the hard limit a
+// side, is made in moments, and still shows the text's start.
+TEST_F(SdlTextTest, NoLabelPictureIsLargerThanTheHardLimit) {
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += std::string(5000, 'm') + " ";
+    std::string lines;
+    for (int i = 0; i < 3000; ++i) lines += "baris\n";
+    TextStyle boxed = latin(40);
+    boxed.dimensions = {600.f, 0.f};  // wrapped in a box, as a title panel does
+    const struct {
+        const char* name;
+        std::string text;
+        TextStyle style;
+    } cases[] = {{"one long word", std::string(5000, 'm'), latin(40)},
+                 {"200 000 letters in words", words, latin(40)},
+                 {"the same wrapped", words, boxed},
+                 {"thousands of lines", lines, latin(40)},
+                 {"a box asked larger", "ba", [&] {
+                      TextStyle s = latin(40);
+                      s.dimensions = {100000.f, 100000.f};
+                      return s;
+                  }()}};
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        Ink ink(text_->renderSurface(c.text, c.style));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GT(ink.w, 0) << c.name;
+        EXPECT_LE(ink.w, engine::kMaxTextPixels) << c.name;
+        EXPECT_LE(ink.h, engine::kMaxTextPixels) << c.name;
+        EXPECT_GT(ink.count(0, std::min(ink.w, 200), 0, std::min(ink.h, 100)), 0) << c.name << ": the start is drawn";
+        EXPECT_LT(seconds, 20.0) << c.name;  // a guard against a hang, not a speed target
+    }
 }

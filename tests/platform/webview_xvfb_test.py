@@ -1,18 +1,24 @@
-"""The desktop browser in a real window under a virtual X server: the shipped
-store page is drawn by the browser inside the area below the header, follows
-a window resize, reloads, and is gone after the back button.
+"""The desktop browser in a real window under a virtual X server: behind the
+parental gate, the shipped store page is drawn by the browser inside the area
+below the header, follows a window resize, reloads, refuses a link marked as
+a download, and is gone after BackSpace pressed on the page.
 
 The X screen is compared with the app's own frame (the script's shot): where
 the browser's window lies, the screen shows the page instead of the frame.
 
-usage: webview_xvfb_test.py APP RESOURCES   (run under xvfb-run)
+usage: webview_xvfb_test.py APP RESOURCES [SHOT.png]   (run under xvfb-run; SHOT keeps the screen with the page)
 """
 import io
+import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
+import gate_reader  # noqa: E402
 
 from PIL import Image
 
@@ -30,7 +36,7 @@ def root_screen():
 
 
 def window_geometry():
-    wid = subprocess.run(["xdotool", "search", "--name", "lenteramengaji"], capture_output=True,
+    wid = subprocess.run(["xdotool", "search", "--class", "^lenteramengaji$"], capture_output=True,
                          text=True).stdout.split()[0]
     out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout
     g = dict(line.split("=") for line in out.split())
@@ -53,17 +59,56 @@ def differing(shot, screen, wx, wy, box):
     return diff / max(1, total)
 
 
+# Where the store page's download link is drawn, in window pixels at 1280x768 (it heads the page).
+DOWNLOAD_LINK = (300, 200)
+
+
+def resources_with_download_link(resources, tmp):
+    """The resource tree with a store page that starts with a same-folder link marked as a download."""
+    resources = os.path.abspath(resources)
+    tree = os.path.join(tmp, "resources")
+    os.makedirs(os.path.join(tree, "web"))
+    for name in os.listdir(resources):
+        if name != "web":
+            os.symlink(os.path.join(resources, name), os.path.join(tree, name))
+    for name in os.listdir(os.path.join(resources, "web")):
+        shutil.copy(os.path.join(resources, "web", name), os.path.join(tree, "web", name))
+    with open(os.path.join(tree, "web", "unduh.txt"), "w", encoding="utf-8") as f:
+        f.write("a file to save, never to show\n")
+    page = os.path.join(tree, "web", "toko.html")
+    with open(page, encoding="utf-8") as f:
+        html = f.read()
+    link = ('<a id="unduh" href="unduh.txt" download style="display:block;height:260px;background:#E5455A;'
+            'color:#fff;font-size:60px">Unduh</a>')
+    with open(page, "w", encoding="utf-8") as f:
+        f.write(html.replace("<body>", "<body style=\"padding:0;margin:0\">" + link, 1))
+    return tree
+
+
 class App:
     def __init__(self, app, resources, tmp):
         self.trace = os.path.join(tmp, "trace.jsonl")
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
         self.p = subprocess.Popen([app, "--resources", resources, "--data-dir", os.path.join(tmp, "data"),
                                    "--script", "-", "--trace", self.trace], stdin=subprocess.PIPE, env=env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True)
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
 
     def send(self, *lines):
         self.p.stdin.write("".join(line + "\n" for line in lines))
         self.p.stdin.flush()
+
+    def dump(self):
+        self.send("dump -")
+        while True:
+            line = self.p.stdout.readline()
+            if not line:
+                raise SystemExit("the app ended before its dump")
+            if line.startswith("{"):
+                return json.loads(line)
+
+    def pass_gate(self):
+        self.send("wait 2.2")
+        self.send(*gate_reader.answer(self.dump()))
 
     def count(self, text, timeout):
         end = time.time() + timeout
@@ -86,9 +131,10 @@ def wait_for(app, text, n, timeout):
 def main():
     app_path, resources = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
-        app = App(app_path, resources, tmp)
+        app = App(app_path, resources_with_download_link(resources, tmp), tmp)
         try:
             app.send("wait 9.5", "tap-name b_gift", "wait 1", "tap-name b_wrenharbor_store")
+            app.pass_gate()
             assert wait_for(app, "web view: loaded", 1, 40), "the page never loaded"
             time.sleep(1.0)
             shot = os.path.join(tmp, "frame.png")
@@ -100,6 +146,9 @@ def main():
             page = differing(frame, screen, wx, wy, (20, 140, 1260, 750))
             header = differing(frame, screen, wx, wy, (140, 5, 1140, 100))
             print("page area differs: %.2f, header differs: %.2f" % (page, header))
+            if len(sys.argv) > 3:
+                sw, sh, pixels = screen
+                Image.frombytes("RGB", (sw, sh), pixels).save(sys.argv[3])
             assert page > 0.5, "the browser's page is not drawn below the header"
             assert header < 0.1, "something covers the header"
 
@@ -125,8 +174,20 @@ def main():
             app.send("tap-name b_reload")
             assert wait_for(app, "web view: loaded", 2, 20), "the reload did not load the page again"
 
-            app.send("tap-name b_back", "wait 1.5", "shot " + shot)
-            assert wait_for(app, '"name":"MainMenu"', 2, 10)
+            # The link marked as a download saves nothing and shows nothing.
+            wid = window_geometry()[0]
+            x, y = (int(v * 0.8) for v in DOWNLOAD_LINK)  # the window is 1024x614 now
+            subprocess.run(["xdotool", "mousemove", "--window", wid, str(x), str(y), "click", "1"], check=True)
+            assert wait_for(app, "refused download", 1, 15), "the download was not refused"
+            time.sleep(1.0)
+            with open(app.trace, encoding="utf-8") as f:
+                shown = [line for line in f if "web view: loaded" in line and "unduh.txt" in line]
+            assert not shown, "the download was shown as a page: %s" % shown
+
+            # BackSpace on the page, which has the keyboard since the click, is the app's back.
+            subprocess.run(["xdotool", "key", "--window", wid, "BackSpace"], check=True)
+            assert wait_for(app, '"name":"MainMenu"', 2, 10), "BackSpace on the page did not leave"
+            app.send("wait 1.5", "shot " + shot)
             time.sleep(2.5)
             frame = read_picture(shot, "RGBA")
             _, wx, wy, ww, wh = window_geometry()

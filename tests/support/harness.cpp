@@ -62,6 +62,7 @@ Harness::Harness(HarnessConfig config) : config_(std::move(config)) {
     ec.settingsFile = settingsFile();
     ec.seed = config_.seed;
     ec.fixedStep = true;
+    ec.today = config_.today;
     if (config_.backends) {
         config_.backends(ec);
     } else if (defaultInstaller()) {

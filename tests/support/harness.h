@@ -38,6 +38,8 @@ struct HarnessConfig {
     bool render = false;
     // Keeps log lines off stderr; they still reach the trace.
     bool quietLog = true;
+    // The calendar date the engine gives (YYYYMMDD).
+    int today = engine::kHeadlessDate;
 };
 
 // Installer used by harnesses whose config names none (e.g. set once by a test main).

@@ -47,6 +47,11 @@ public:
     bool isReplacing() const { return next_ != nullptr; }
     // The scene being brought in while a transition runs, else the running one.
     Scene* getActiveScene() const;
+    // A node drawn over every scene and kept across scene changes (a notice
+    // that must outlive the screen it appeared on); it runs its actions but
+    // hears no touches. Null takes it away.
+    void setNotificationNode(std::shared_ptr<Node> node);
+    Node* getNotificationNode() const { return notice_.get(); }
 
     // --- frame loop
     void setAnimationInterval(double seconds) { interval_ = seconds; }
@@ -89,7 +94,8 @@ private:
     float scale_ = 1.f;
     std::shared_ptr<Scene> running_;
     std::shared_ptr<Scene> next_;
-    std::shared_ptr<Scene> finishedIn_;  // a transition ended; its new scene takes over
+    std::shared_ptr<Scene> finishedIn_;
+    std::shared_ptr<Node> notice_;  // a transition ended; its new scene takes over
     double interval_ = 1.0 / 60.0;
     bool stats_ = false;
     bool animating_ = true;

@@ -24,12 +24,19 @@
 
 namespace engine {
 
+// The calendar date of scripted and headless runs, so that their traces are the same on every day.
+inline constexpr int kHeadlessDate = 20260101;
+
 struct EngineConfig {
     Size frameSize{1280.f, 768.f};          // device frame, pixels
     std::vector<std::string> resourcePaths;  // search paths, in order
     std::string settingsFile;                // "" = in memory only
     uint64_t seed = 1;
     bool fixedStep = false;                  // headless: every frame exactly 1/60 s
+    // The sound device did not open and the runner went on silent: the
+    // application may tell the user so.
+    bool soundUnavailable = false;
+    int today = 0;                           // calendar date as YYYYMMDD; 0 = the machine's local date
     // Backends and services, every one required: the engine refuses a
     // definition that leaves one empty. Headless runs and tests name the
     // headless ones (engine/platform/headless).
@@ -59,6 +66,8 @@ public:
 
     Trace& trace() { return trace_; }
     Random& random() { return random_; }
+    // Today's date as YYYYMMDD (the definition's, else the machine's local date).
+    int today() const;
     FileUtils& files() { return files_; }
     StoredSettings& settings() { return *settings_; }
     Renderer& renderer() { return *renderer_; }
@@ -83,6 +92,8 @@ public:
     // Asks the platform to end the application, with an "exit" trace event.
     void requestExit();
     bool exitRequested() const { return exitRequested_; }
+    // The run is silent because no sound device could be opened.
+    bool soundUnavailable() const { return soundUnavailable_; }
 
     // Reports the renderer, text and audio backends by name: a "backends"
     // trace event and a log line. The runners call it once at start, after
@@ -98,6 +109,7 @@ private:
 
     Trace trace_;
     Random random_;
+    int today_ = 0;
     FileUtils files_;
     std::unique_ptr<StoredSettings> settings_;
     std::unique_ptr<Renderer> renderer_;
@@ -115,6 +127,7 @@ private:
     std::unique_ptr<WebViewFactory> webViews_;
     std::unique_ptr<ResourcePacks> packs_;
     bool exitRequested_ = false;
+    bool soundUnavailable_ = false;
     Engine* previous_ = nullptr;
 };
 

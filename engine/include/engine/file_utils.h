@@ -2,6 +2,7 @@
 // and one warning line naming it (once per path, not once per frame).
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,7 +21,9 @@ public:
     unsigned searchPathsVersion() const { return searchPathsVersion_; }
 
     // Full path of an existing resource, or "" (with one warning) when none.
-    // An absolute path is returned as it is if the file exists.
+    // An absolute path is returned as it is if the file exists. Only regular
+    // files count: a link, FIFO or folder at the name is passed over (and
+    // named in the warning).
     std::string fullPathForFilename(const std::string& path);
     // As fullPathForFilename, without the warning.
     std::string findFile(const std::string& path) const;
@@ -34,8 +37,19 @@ public:
     // pictures and companions through this check, never outside files.
     static bool staysInsideResources(const std::string& path);
 
-    // Reads any file by full path; nullopt when it cannot be read.
-    static std::optional<std::string> readFile(const std::string& fullPath);
+    // Reads a regular file by full path; nullopt when it cannot be read,
+    // with the reason in `why` (a link, FIFO or folder at the name is refused).
+    static std::optional<std::string> readFile(const std::string& fullPath, std::string* why = nullptr);
+    // Every file the engine reads or appends is opened here: without
+    // following a link at the name, without blocking (a FIFO or a device),
+    // and kept only if it is a regular file. The descriptor (close-on-exec,
+    // blocking again), or -1 with the reason in `why`.
+    static int openRegularFile(const std::string& fullPath, int flags, std::string* why = nullptr,
+                               unsigned mode = 0644);
+    // The same for reading through stdio; null with the reason in `why`.
+    static std::FILE* openRegularStream(const std::string& fullPath, std::string* why = nullptr);
+    // "" for a regular file's mode, else what it is ("a FIFO", "a folder", ...).
+    static const char* kindOf(unsigned mode);
     // Writes crash-safely: a temporary file in the same folder under a name
     // of its own (created exclusively, never through a link), fsync, rename
     // over the old one, fsync of the folder. False (with a warning) on failure.

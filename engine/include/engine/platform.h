@@ -49,6 +49,8 @@ public:
     virtual void setFrame(const Rect& rect) = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool showsPage() const { return false; }
+    // False where no page can ever be shown (no browser at all).
+    virtual bool canShowPages() const { return true; }
 };
 
 // Parts of the resource tree that a platform brings in later: the browser

@@ -56,6 +56,12 @@ struct TextStyle {
     bool operator==(const TextStyle&) const = default;
 };
 
+// The most a label draws, whatever text it is given: its picture is at most
+// this many pixels a side, and text past this many bytes is not laid out.
+// Text read from files is cut to its place's length before it gets here.
+inline constexpr int kMaxTextPixels = 4096;
+inline constexpr size_t kMaxTextBytes = 16384;
+
 class TextRasterizer {
 public:
     virtual ~TextRasterizer() = default;

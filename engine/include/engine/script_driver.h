@@ -4,7 +4,7 @@
 // look at it. Coordinates are scene points, origin at the bottom-left of the
 // visible area. Core only: the runner hands in what needs a platform.
 //
-//   wait S | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 S
+//   wait S | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 [X3 Y3 ...] S
 //   tap-image PATH [N] | tap-text TEXT [N] | tap-name NAME [N]
 //   key back|backspace|NAME | background | foreground
 //   shot FILE.png | dump FILE.json|- | expect-scene CLASS | quit
@@ -56,6 +56,7 @@ public:
         std::string verb;
         std::vector<std::string> args;
         double num[5] = {0, 0, 0, 0, 0};
+        std::vector<Vec2> path;  // drag: the points it passes, in order
         int index = 0;
         KeyCode key = KeyCode::None;
     };
@@ -102,7 +103,9 @@ private:
         bool drag = false;
         double duration = 0, elapsed = 0;
         int frames = 0, steps = 1;
-        Vec2 from, to;
+        std::vector<Vec2> path;  // a drag's points
+        float length = 0;        // and its length along them
+        Vec2 at(float fraction) const;
     };
     bool nextCommand(Command& out, bool block);
     void execute(const Command& c);

@@ -20,6 +20,11 @@ char32_t nextCodePoint(std::string_view text, size_t& pos);
 // The text with every ill-formed part replaced by U+FFFD.
 std::string toValidUtf8(std::string_view text);
 
+// Cuts `text` after its first `maxCodePoints` code points (never inside
+// one); true when something was cut. Text read from a file is held to the
+// length its place has room for with it.
+bool capCodePoints(std::string& text, size_t maxCodePoints);
+
 // The text as UTF-16 (what Java strings hold).
 std::u16string utf8ToUtf16(std::string_view text);
 

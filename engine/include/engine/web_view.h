@@ -35,6 +35,8 @@ public:
     void setPanelFont(const std::string& fontFile, float size);
     // True while the browser shows the page; false while the panel stands in.
     bool showsPage() const;
+    // False where no browser can show a page (the panel then stands in for good).
+    bool canShowPages() const;
 
     void onEnter() override;
     void onExit() override;

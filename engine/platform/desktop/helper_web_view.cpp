@@ -30,7 +30,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kHelperName = "lm-webview-helper";
-constexpr const char* kReplyPrefix = "lmweb ";
 
 bool setNonBlocking(int fd) {
     const int flags = fcntl(fd, F_GETFL, 0);
@@ -138,15 +137,12 @@ void HelperWebView::stop() {
     pid_ = -1;
     shown_ = ready_ = false;
     out_.clear();
-    in_.clear();
+    in_ = LineReader{};
 }
 
 void HelperWebView::send(const std::string& line) {
     if (toHelper_ < 0) return;
-    std::string clean = line;
-    std::replace(clean.begin(), clean.end(), '\n', ' ');
-    std::replace(clean.begin(), clean.end(), '\r', ' ');
-    out_ += clean + "\n";
+    out_ += protocolLine(line);
     flush();
 }
 
@@ -218,58 +214,55 @@ void HelperWebView::pushGeometry(bool force) {
 }
 
 void HelperWebView::handle(const std::string& line) {
-    if (line.rfind(kReplyPrefix, 0) != 0) return;  // not ours (a library's chatter)
-    const std::string reply = line.substr(std::char_traits<char>::length(kReplyPrefix));
-    if (reply == "ready") {
-        ready_ = true;
-    } else if (reply == "shown") {
-        shown_ = true;
-    } else if (reply.rfind("failed", 0) == 0) {
-        log("web view: the browser cannot show pages here (%s); the page shows as a plain panel",
-            reply.c_str() + std::min<size_t>(reply.size(), 7));
-        failed_ = true;
-        shown_ = false;
-    } else if (reply.rfind("refused ", 0) == 0) {
-        logWarning("web view: %s", reply.c_str());
-    } else if (reply == "web-process-terminated") {
-        logWarning("web view: the page's process ended; reload brings it back");
-    } else if (reply == "key back") {
-        if (factory_.config_.onBackKey) factory_.config_.onBackKey();
-    } else if (reply.rfind("loaded ", 0) == 0) {
-        log("web view: %s", reply.c_str());
-    } else if (reply.rfind("load-failed", 0) == 0) {
-        log("web view: %s", reply.c_str());
+    const HelperReply r = parseHelperReply(line);
+    using K = HelperReply::Kind;
+    switch (r.kind) {
+        case K::Ready: ready_ = true; break;
+        case K::Shown: shown_ = true; break;
+        case K::Failed:
+            log("web view: the browser cannot show pages here (%s); the page shows as a plain panel", r.detail.c_str());
+            failed_ = true;
+            shown_ = false;
+            break;
+        case K::Refused: logWarning("web view: %s", r.text.c_str()); break;
+        case K::ProcessEnded: logWarning("web view: the page's process ended; reload brings it back"); break;
+        case K::KeyBack:
+            // One back a frame, as a child's presses come: the extras of a
+            // burst would land on the menu the first one opened.
+            if (backThisFrame_) break;
+            backThisFrame_ = true;
+            if (factory_.config_.onBackKey) factory_.config_.onBackKey();
+            break;
+        case K::Loaded:
+        case K::LoadFailed: log("web view: %s", r.text.c_str()); break;
+        case K::Unknown:
+        case K::NotOurs: break;  // not ours (a library's chatter), or a reply this side does not know
     }
 }
 
 void HelperWebView::poll() {
     if (!running()) return;
+    backThisFrame_ = false;
     flush();
     char buffer[4096];
+    std::string line;
     for (;;) {
         const ssize_t n = read(fromHelper_, buffer, sizeof buffer);
         if (n > 0) {
-            in_.append(buffer, static_cast<size_t>(n));
+            in_.feed(buffer, static_cast<size_t>(n));
             continue;
         }
         if (n == 0) {
             // End of file: the helper is gone.
-            size_t end;
-            while ((end = in_.find('\n')) != std::string::npos) {
-                handle(in_.substr(0, end));
-                in_.erase(0, end + 1);
-            }
+            while (in_.next(line)) handle(line);
             if (!failed_) logWarning("web view: the browser helper ended; reload starts it again");
             stop();
             return;
         }
         break;  // EAGAIN: nothing more now
     }
-    size_t end;
-    while ((end = in_.find('\n')) != std::string::npos) {
-        const std::string reply = in_.substr(0, end);
-        in_.erase(0, end + 1);
-        handle(reply);
+    while (in_.next(line)) {
+        handle(line);
         if (!running()) return;
     }
     pushGeometry(false);

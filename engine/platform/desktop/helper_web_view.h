@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/platform.h"
+#include "engine/web_helper_protocol.h"
 
 namespace engine {
 
@@ -41,8 +42,9 @@ public:
     ~HelperWebViewFactory() override;
     std::unique_ptr<WebView> create() override;
 
-    // Once a frame: replies of every helper, and their windows put where
-    // their widgets are now (the app's window may have been resized).
+    // Once a frame: replies of every helper (at most one back key of each),
+    // and their windows put where their widgets are now (the app's window
+    // may have been resized).
     void poll();
 
     // The helper beside the running executable (a build folder), else in
@@ -81,7 +83,8 @@ private:
     HelperWebViewFactory& factory_;
     pid_t pid_ = -1;
     int toHelper_ = -1, fromHelper_ = -1;
-    std::string out_, in_;
+    std::string out_;
+    LineReader in_;
     std::string url_;
     Rect frame_;
     std::string lastGeometry_;
@@ -91,6 +94,7 @@ private:
     bool ready_ = false;
     bool shown_ = false;
     bool failed_ = false;  // it said it cannot show pages here: no new start
+    bool backThisFrame_ = false;
 };
 
 }  // namespace engine

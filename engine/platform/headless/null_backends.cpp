@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/file_utils.h"
 #include "engine/picture_header.h"
 #include "engine/utf8.h"
 
@@ -57,7 +58,7 @@ TexturePtr NullRenderer::createRenderTarget(int width, int height) {
 }
 
 TexturePtr NullTextRasterizer::render(const std::string& utf8, const TextStyle& style) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> font(std::fopen(style.fontPath.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> font(FileUtils::openRegularStream(style.fontPath), &std::fclose);
     if (!font) return nullptr;
     size_t longest = 0, lines = 1;
     measure(utf8, longest, lines);
@@ -66,6 +67,10 @@ TexturePtr NullTextRasterizer::render(const std::string& utf8, const TextStyle& 
     float h = 1.25f * style.fontSize * static_cast<float>(lines) + outline;
     if (style.dimensions.width > 0.f) w = style.dimensions.width;
     if (style.dimensions.height > 0.f) h = style.dimensions.height;
+    // As every rasteriser: no label's picture is larger than the limit.
+    const float most = static_cast<float>(kMaxTextPixels);
+    w = std::min(w, most);
+    h = std::min(h, most);
     return std::make_shared<Texture>(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)), std::string{});
 }
 

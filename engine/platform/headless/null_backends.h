@@ -70,6 +70,7 @@ public:
     void setScalesPageToFit(bool) override {}
     void setFrame(const Rect&) override {}
     void setVisible(bool) override {}
+    bool canShowPages() const override { return false; }
 };
 
 class NullWebViewFactory : public WebViewFactory {

@@ -5,7 +5,9 @@
 // renderer in memory, the virtual audio, frames of exactly one interval as
 // fast as the machine goes, drawing only for screenshots; a script drives them.
 // Limitations: one window; pages in web views only on X11 with the helper;
-// a named backend that cannot start stops the run, nothing is swapped in.
+// a backend named on the command line that cannot start stops the run,
+// nothing is swapped in; without a sound device the default audio falls
+// back to the virtual one (Engine::soundUnavailable).
 // Dependencies: SDL2, SDL2_image, the SDL, desktop and headless backends.
 #pragma once
 
@@ -21,7 +23,9 @@
 namespace engine {
 
 struct DesktopOptions {
-    std::string appName = "lenteramengaji";  // window title and data folder name
+    std::string appName = "lenteramengaji";  // data folder name, and the window's class (WM_CLASS, app id)
+    std::string title;                       // window title; "" = appName
+    std::string icon;                        // window icon, a PNG under the resource root; "" = none
     int width = 1280, height = 768;          // device frame, pixels
     bool fullscreen = false;
     bool headless = false;
@@ -49,7 +53,8 @@ enum class ParseOutcome { Run, Help, Version, Error };
 // the defaults). On Error, `error` is one line naming the flag.
 ParseOutcome parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& options, std::string& error);
 std::string desktopUsage(const std::string& program);
-// $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.
+// $XDG_DATA_HOME/<app>, else ~/.local/share/<app> (the password database's
+// home when HOME is unset); "" when there is no home at all.
 std::string defaultDataDir(const std::string& appName);
 
 struct DesktopHooks {
@@ -57,9 +62,15 @@ struct DesktopHooks {
     std::function<std::unique_ptr<Application>()> makeApp;
     // Adds the application's own services (host bridge, web views) to the engine definition.
     std::function<void(EngineConfig&, const DesktopOptions&)> configure;
+    // Shown in a window of its own when another instance has the data folder
+    // (the font a path in the resource tree).
+    std::string alreadyOpenTitle, alreadyOpenText, alreadyOpenFont;
 };
 
-// Runs until the end; returns the process exit status (0, or the script's 2 or 3).
+// The exit status of an instance that found its data folder in use.
+inline constexpr int kStatusAlreadyOpen = 4;
+
+// Runs until the end; returns the process exit status (0, the script's 2 or 3, or kStatusAlreadyOpen).
 int runDesktop(const DesktopOptions& options, const DesktopHooks& hooks);
 
 }  // namespace engine

@@ -20,6 +20,19 @@ namespace engine {
 
 namespace {
 
+// A sound file opened as every file is (no link, no FIFO); null after one line.
+SDL_RWops* openSoundFile(const std::string& path) {
+    std::string why;
+    std::FILE* f = FileUtils::openRegularStream(path, &why);
+    if (!f) {
+        logWarning("audio: cannot read %s: %s", path.c_str(), why.c_str());
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE);
+    if (!rw) std::fclose(f);
+    return rw;
+}
+
 // The mixer's call-backs are plain functions; one backend is open at a time.
 std::atomic<SdlAudioBackend*> g_open{nullptr};
 
@@ -78,8 +91,8 @@ Mix_Chunk* SdlAudioBackend::chunk(const std::string& path, std::optional<std::st
     if (bytes && *bytes) {
         SDL_RWops* rw = SDL_RWFromConstMem((*bytes)->data(), static_cast<int>((*bytes)->size()));
         c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-    } else {
-        c = Mix_LoadWAV(path.c_str());
+    } else if (SDL_RWops* rw = openSoundFile(path)) {
+        c = Mix_LoadWAV_RW(rw, 1);
     }
     if (!c) {
         logWarning("audio: cannot decode %s: %s", path.c_str(), Mix_GetError());
@@ -93,7 +106,8 @@ Mix_Chunk* SdlAudioBackend::chunk(const std::string& path, std::optional<std::st
 Mix_Music* SdlAudioBackend::music(const std::string& path) {
     if (auto it = tracks_.find(path); it != tracks_.end()) return it->second;
     if (badFiles_.count(path)) return nullptr;
-    Mix_Music* m = Mix_LoadMUS(path.c_str());
+    SDL_RWops* rw = openSoundFile(path);
+    Mix_Music* m = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (!m) {
         logWarning("audio: cannot decode %s: %s", path.c_str(), Mix_GetError());
         badFiles_[path] = true;

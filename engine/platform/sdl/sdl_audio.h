@@ -17,6 +17,8 @@
 // Dependencies: SDL2, SDL2_mixer, and mp3_duration for the stream-or-decode choice.
 #pragma once
 
+#include <SDL_mixer.h>
+
 #include <array>
 #include <map>
 #include <mutex>
@@ -26,9 +28,6 @@
 #include <vector>
 
 #include "engine/audio_backend.h"
-
-struct Mix_Chunk;
-typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
 

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/color_bytes.h"
+#include "engine/file_utils.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -156,7 +157,14 @@ TexturePtr SdlRenderer::createTexture(SDL_Surface* decoded, std::string path) {
 TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
     // Only the PNG decoder: every picture we ship is one, and its size has been
     // checked from the header before we get here.
-    SDL_RWops* file = SDL_RWFromFile(fullPath.c_str(), "rb");
+    std::string why;
+    std::FILE* f = FileUtils::openRegularStream(fullPath, &why);
+    if (!f) {
+        logWarning("renderer: cannot read %s: %s", fullPath.c_str(), why.c_str());
+        return nullptr;
+    }
+    SDL_RWops* file = SDL_RWFromFP(f, SDL_TRUE);
+    if (!file) std::fclose(f);
     SDL_Surface* s = file ? IMG_LoadTyped_RW(file, 1, "PNG") : nullptr;
     if (!s) {
         logWarning("renderer: cannot decode %s: %s", fullPath.c_str(), IMG_GetError());

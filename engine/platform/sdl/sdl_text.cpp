@@ -278,11 +278,18 @@ SDL_Surface* SdlTextRasterizer::renderSurface(const std::string& utf8, const Tex
     if (outH) *outH = 0;
     if (!fill || (ow > 0 && !stroke)) return nullptr;
 
-    const int boxW = static_cast<int>(std::ceil(style.dimensions.width));
-    const int boxH = static_cast<int>(std::ceil(style.dimensions.height));
+    const int boxW = std::min(kMaxTextPixels, static_cast<int>(std::ceil(style.dimensions.width)));
+    const int boxH = std::min(kMaxTextPixels, static_cast<int>(std::ceil(style.dimensions.height)));
     // Shaping and the direction runs see the text as the engine's reader
-    // does: every bad byte sequence already a U+FFFD.
-    const std::vector<Line> lines = layout(fill, toValidUtf8(utf8), boxW > 0 ? boxW - 2 * ow : 0);
+    // does: every bad byte sequence already a U+FFFD. Past the limit nothing is laid out.
+    std::string text = toValidUtf8(utf8);
+    if (text.size() > kMaxTextBytes) {
+        size_t cut = kMaxTextBytes;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+        warnTooLarge();
+    }
+    const std::vector<Line> lines = layout(fill, text, boxW > 0 ? boxW - 2 * ow : 0);
     const int lineSkip = TTF_FontLineSkip(fill);
     const int fontH = TTF_FontHeight(fill);
     int textW = 0;
@@ -291,8 +298,9 @@ SDL_Surface* SdlTextRasterizer::renderSurface(const std::string& utf8, const Tex
     const int textH = empty && lines.size() <= 1 ? 0
                                                   : fontH + static_cast<int>(lines.size() - 1) * lineSkip + 2 * ow;
     if (!empty) textW += 2 * ow;
-    const int w = boxW > 0 ? boxW : textW;
-    const int h = boxH > 0 ? boxH : textH;
+    if (textW > kMaxTextPixels || textH > kMaxTextPixels) warnTooLarge();
+    const int w = boxW > 0 ? boxW : std::min(textW, kMaxTextPixels);
+    const int h = boxH > 0 ? boxH : std::min(textH, kMaxTextPixels);
     if (outW) *outW = w;
     if (outH) *outH = h;
     if (w <= 0 || h <= 0 || empty) return nullptr;
@@ -308,9 +316,19 @@ SDL_Surface* SdlTextRasterizer::renderSurface(const std::string& utf8, const Tex
         int x = style.hAlign == TextHAlign::Left     ? 0
                 : style.hAlign == TextHAlign::Center ? (inner - l.width) / 2
                                                      : inner - l.width;
+        if (y >= h) break;  // the lines below the picture's edge are not drawn
         for (const auto& r : l.runs) {
-            const std::string part = l.text.substr(r.begin, r.end - r.begin);
-            const int advance = measure(fill, part, r.rtl);
+            if (x >= w) break;
+            std::string part = l.text.substr(r.begin, r.end - r.begin);
+            int advance = measure(fill, part, r.rtl);
+            if (advance > kMaxTextPixels) {
+                // Only as much of a run as the widest picture can show is drawn.
+                size_t points = 0;
+                for (size_t i = 0; i < part.size(); ++points) nextCodePoint(part, i);
+                capCodePoints(part, std::max<size_t>(1, points * static_cast<size_t>(kMaxTextPixels) /
+                                                            static_cast<size_t>(advance)));
+                advance = measure(fill, part, r.rtl);
+            }
             if (stroke) {
                 if (SDL_Surface* s = renderRun(stroke, part, r.rtl, style.outlineColor)) {
                     blendOver(canvas, s, x, y);
@@ -326,6 +344,13 @@ SDL_Surface* SdlTextRasterizer::renderSurface(const std::string& utf8, const Tex
         y += lineSkip;
     }
     return canvas;
+}
+
+void SdlTextRasterizer::warnTooLarge() {
+    if (warnedTooLarge_) return;
+    warnedTooLarge_ = true;
+    logWarning("text: a label larger than %d pixels a side (or %zu bytes) is drawn only that far", kMaxTextPixels,
+               kMaxTextBytes);
 }
 
 TexturePtr SdlTextRasterizer::render(const std::string& utf8, const TextStyle& style) {

@@ -8,6 +8,8 @@
 // Dependencies: SDL2, SDL2_ttf built with HarfBuzz, and the SDL renderer.
 #pragma once
 
+#include <SDL_ttf.h>
+
 #include <list>
 #include <map>
 #include <memory>
@@ -17,9 +19,6 @@
 #include <vector>
 
 #include "engine/renderer.h"
-
-struct SDL_Surface;
-typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
 
@@ -62,10 +61,12 @@ private:
     int measureLine(TTF_Font* f, const std::string& text, const std::vector<Run>& runs);
     std::vector<Line> layout(TTF_Font* f, const std::string& utf8, int wrapWidth);
     SDL_Surface* renderRun(TTF_Font* f, const std::string& text, bool rtl, Color4B color);
+    void warnTooLarge();
 
     SdlRenderer& renderer_;
     bool rtlOk_ = true;
     bool rtlChecked_ = false;
+    bool warnedTooLarge_ = false;
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
     // Each font file read once, whole: its sizes and outlines share it, and
     // FreeType reads memory instead of seeking in the file for every table

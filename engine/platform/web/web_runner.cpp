@@ -233,6 +233,7 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
                   : run->scripted ? 1
                                   : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x9e3779b97f4a7c15ull;
     config.fixedStep = run->scripted;
+    if (run->scripted) config.today = kHeadlessDate;
     config.text = std::make_unique<SdlTextRasterizer>(*renderer);
     config.renderer = std::move(renderer);
     if (run->scripted) {

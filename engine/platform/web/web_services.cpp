@@ -194,7 +194,12 @@ public:
         lm_iframe_place(id_, x, top, rect.size.width * scale / frame.width, rect.size.height * scale / frame.height,
                         frame.width, frame.height);
     }
-    void setVisible(bool visible) override { lm_iframe_visible(id_, visible ? 1 : 0); }
+    void setVisible(bool visible) override {
+        visible_ = visible;
+        lm_iframe_visible(id_, visible ? 1 : 0);
+    }
+    // The frame stands over the canvas as soon as it is shown.
+    bool showsPage() const override { return visible_ && !home_.empty(); }
 
     // `target` in the resource tree's terms where it is a shipped page; empty
     // when the frame is on a page of another origin.
@@ -207,6 +212,7 @@ public:
 private:
     int id_;
     std::string home_;
+    bool visible_ = false;
 };
 
 }  // namespace

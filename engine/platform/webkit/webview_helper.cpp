@@ -28,6 +28,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/web_helper_protocol.h"
 #include "engine/web_origin.h"
 
 namespace {
@@ -37,16 +38,13 @@ struct Helper {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     std::string home;  // the address last loaded by the app
-    std::string input;
+    engine::LineReader input;
     bool embedded = false;
     int x = 0, y = 0, w = 1, h = 1;
 };
 
 void reply(const std::string& line) {
-    std::string out = std::string("lmweb ") + line;
-    for (char& c : out)
-        if (c == '\n' || c == '\r') c = ' ';
-    std::fputs((out + "\n").c_str(), stdout);
+    std::fputs(engine::protocolLine(engine::kHelperReplyPrefix + line).c_str(), stdout);
     std::fflush(stdout);
 }
 
@@ -99,6 +97,22 @@ void onDownload(WebKitWebContext*, WebKitDownload* download, gpointer) {
     webkit_download_cancel(download);
 }
 
+// WebKitGTK shows a same-folder link marked as a download as a page; the
+// page's own click on such a link is stopped and reported here instead.
+constexpr const char* kRefuseDownloadLinks =
+    "document.addEventListener('click', function (e) {"
+    "  var a = e.target && e.target.closest ? e.target.closest('a[download]') : null;"
+    "  if (!a) return;"
+    "  e.preventDefault();"
+    "  window.webkit.messageHandlers.lmweb.postMessage(a.href);"
+    "}, true);";
+
+void onDownloadLink(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+    char* href = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+    reply(std::string("refused download ") + (href ? href : ""));
+    g_free(href);
+}
+
 gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
     return TRUE;  // no menu: it would offer to open links elsewhere and to save files
 }
@@ -121,7 +135,7 @@ void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, g
 
 gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer) {
     // The page has the keyboard once it is clicked; the app's back keys still mean back.
-    if (event->keyval == GDK_KEY_Escape) {
+    if (event->keyval == GDK_KEY_Escape || event->keyval == GDK_KEY_BackSpace) {
         reply("key back");
         return TRUE;
     }
@@ -150,31 +164,27 @@ bool embed(Helper& self) {
 }
 
 void command(Helper& self, const std::string& line) {
-    const size_t space = line.find(' ');
-    const std::string verb = line.substr(0, space);
-    const std::string arg = space == std::string::npos ? std::string{} : line.substr(space + 1);
-    if (verb == "load") {
-        self.home = arg;
-        webkit_web_view_load_uri(self.view, arg.c_str());
-    } else if (verb == "reload") {
-        webkit_web_view_reload(self.view);
-    } else if (verb == "geometry") {
-        int x = 0, y = 0, w = 0, h = 0;
-        if (std::sscanf(arg.c_str(), "%d %d %d %d", &x, &y, &w, &h) == 4 && w > 0 && h > 0) {
-            self.x = x, self.y = y, self.w = w, self.h = h;
+    const engine::HelperCommand c = engine::parseHelperCommand(line);
+    using K = engine::HelperCommand::Kind;
+    switch (c.kind) {
+        case K::Load:
+            self.home = c.url;
+            webkit_web_view_load_uri(self.view, c.url.c_str());
+            break;
+        case K::Reload: webkit_web_view_reload(self.view); break;
+        case K::Geometry:
+            self.x = c.x, self.y = c.y, self.w = c.w, self.h = c.h;
             applyGeometry(self);
-        }
-    } else if (verb == "show") {
-        gtk_widget_show_all(self.window);
-        applyGeometry(self);
-        reply("shown");
-    } else if (verb == "hide") {
-        gtk_widget_hide(self.window);
-    } else if (verb == "zoom") {
-        const double zoom = std::atof(arg.c_str());
-        if (zoom > 0.05 && zoom < 20.0) webkit_web_view_set_zoom_level(self.view, zoom);
-    } else if (verb == "quit") {
-        gtk_main_quit();
+            break;
+        case K::Show:
+            gtk_widget_show_all(self.window);
+            applyGeometry(self);
+            reply("shown");
+            break;
+        case K::Hide: gtk_widget_hide(self.window); break;
+        case K::Zoom: webkit_web_view_set_zoom_level(self.view, c.zoom); break;
+        case K::Quit: gtk_main_quit(); break;
+        case K::Unknown: break;  // the app never sends one; nothing to guess at
     }
 }
 
@@ -184,13 +194,9 @@ gboolean onInput(GIOChannel*, GIOCondition condition, gpointer data) {
         char buffer[4096];
         const ssize_t n = read(0, buffer, sizeof buffer);
         if (n > 0) {
-            self->input.append(buffer, static_cast<size_t>(n));
-            size_t end;
-            while ((end = self->input.find('\n')) != std::string::npos) {
-                const std::string line = self->input.substr(0, end);
-                self->input.erase(0, end + 1);
-                command(*self, line);
-            }
+            self->input.feed(buffer, static_cast<size_t>(n));
+            std::string line;
+            while (self->input.next(line)) command(*self, line);
             return TRUE;
         }
     }
@@ -220,7 +226,14 @@ int main(int argc, char** argv) {
 
     WebKitWebContext* context = webkit_web_context_new_ephemeral();  // no cookies or storage left behind
     g_signal_connect(context, "download-started", G_CALLBACK(onDownload), &self);
-    self.view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler(content, "lmweb");
+    g_signal_connect(content, "script-message-received::lmweb", G_CALLBACK(onDownloadLink), &self);
+    webkit_user_content_manager_add_script(
+        content, webkit_user_script_new(kRefuseDownloadLinks, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    self.view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(self.view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);

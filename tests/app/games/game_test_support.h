@@ -10,6 +10,7 @@
 
 #include "engine/button.h"
 #include "engine/label.h"
+#include "settings/Verifikasi.h"
 #include "shell/MyAudioManager.h"
 #include "shell/_Helper.h"
 #include "support/harness.h"
@@ -24,6 +25,7 @@ protected:
     void restart() {
         h.reset();
         MyAudioManager::resetForTesting();
+        Verifikasi::forgetTries();
         _Helper::learn_play = 1;
         _Helper::random_min = 1;
         _Helper::random_max = 28;

@@ -1,13 +1,16 @@
 // Guess the harakat (Play2) and the tanwin (Play3): the 90-second clock and
 // its label, the end of the game with the stored statistics, scoring of right
 // and wrong answers, and the two games' differences.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game_test_support.h"
 #include "games/Play2.h"
 #include "games/Play3.h"
 #include "games/Result.h"
 #include "games/StagePlayScene.h"
+#include "shell/Learner.h"
 
 namespace {
 
@@ -159,6 +162,46 @@ TEST_F(MarkQuizTest, RightRightWrongScores10Then20Then18AndTanwinTakesTheTwoOffW
         EXPECT_EQ(scoreLabel()->getString(), c.afterWrongTap);
         h->advance(0.1);
         EXPECT_EQ(scoreLabel()->getString(), c.aSecondLater);
+    }
+}
+
+TEST_F(MarkQuizTest, EachAnswerIsRecordedWithTheSyllableAskedAndTheMarkChosen) {
+    for (const Game* game : {&kPlay2, &kPlay3}) {
+        SCOPED_TRACE(game->name);
+        restart();
+        open(*game);
+        std::vector<std::string> asked;
+        const auto heard = [&] {
+            std::string last;
+            for (const auto& e : h->events("audio-play"))
+                if (!Learner::itemOfSound(e.str("path")).empty()) last = Learner::itemOfSound(e.str("path"));
+            return last;
+        };
+        answer(true);
+        asked.push_back(heard());
+        h->advance(1.6);
+        answer(false);
+        asked.push_back(heard());
+        const auto rows = Learner::store().answers(Learner::current().id);
+        ASSERT_EQ(rows.size(), 2u);
+        const std::string letter = asked[1].substr(0, asked[1].find_first_not_of("0123456789"));
+        const std::string mark = asked[1].substr(letter.size());
+        const std::vector<std::string> order = std::string(game->name) == "Play2"
+                                                   ? std::vector<std::string>{"a", "i", "u"}
+                                                   : std::vector<std::string>{"an", "in", "un"};
+        const size_t k = static_cast<size_t>(std::find(order.begin(), order.end(), mark) - order.begin());
+        ASSERT_LT(k, 3u) << asked[1];
+        EXPECT_EQ(rows[0].activity, game->name);
+        EXPECT_EQ(rows[0].item, asked[0]);
+        EXPECT_EQ(rows[0].choice, asked[0]);
+        EXPECT_TRUE(rows[0].right);
+        EXPECT_EQ(rows[1].item, asked[1]);
+        EXPECT_EQ(rows[1].choice, letter + order[(k + 1) % 3]);
+        EXPECT_FALSE(rows[1].right);
+        for (const auto& r : rows) {
+            EXPECT_EQ(r.options, 3);
+            EXPECT_GE(r.seconds, 0.0);
+        }
     }
 }
 

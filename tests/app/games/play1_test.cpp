@@ -9,6 +9,7 @@
 #include "game_test_support.h"
 #include "games/Play1.h"
 #include "games/Result.h"
+#include "shell/Learner.h"
 
 namespace {
 
@@ -50,6 +51,33 @@ protected:
         return nullptr;
     }
 };
+
+TEST_F(Play1Test, EachAnswerIsRecordedWithTheLetterHeardTheTileTappedAndTheTimeTaken) {
+    open(1, 9);
+    ASSERT_TRUE(waitForTiles());
+    const int first = heardLetter();
+    h->advance(1.25);
+    ASSERT_TRUE(h->tapNode(tileWith(first, true)));
+    h->advance(2.0);
+    ASSERT_TRUE(waitForTiles());
+    const int second = heardLetter();
+    engine::Button* wrong = tileWith(second, false);
+    ASSERT_TRUE(wrong);
+    const int chosen = letterOf(wrong);
+    ASSERT_TRUE(h->tapNode(wrong));
+    const auto rows = Learner::store().answers(Learner::current().id);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].activity, "Play1");
+    EXPECT_EQ(rows[0].item, std::to_string(first));
+    EXPECT_EQ(rows[0].choice, std::to_string(first));
+    EXPECT_TRUE(rows[0].right);
+    EXPECT_NEAR(rows[0].seconds, 1.25, 0.05);
+    EXPECT_EQ(rows[1].item, std::to_string(second));
+    EXPECT_EQ(rows[1].choice, std::to_string(chosen));
+    EXPECT_FALSE(rows[1].right);
+    for (const auto& r : rows) EXPECT_EQ(r.options, 3);
+    EXPECT_EQ(Learner::current().name, "Anak 1");
+}
 
 TEST_F(Play1Test, AGameIsTwentyQuestionsOfTheLevelsLettersWithoutRepeatsAndEndsOnTheResultScreen) {
     struct Case {

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 
+#include "engine/particle_system.h"
 #include "engine/plist.h"
 #include "engine/sprite.h"
 #include "game_test_support.h"
@@ -112,24 +114,55 @@ TEST_F(Play4Test, TheReaderKeepsCompleteQuestionsAndNamesEachOneItLeavesOut) {
         "<dict><key>listTeks</key><array>" + good + "</array></dict>" +          // 7 no title
         question("eight", good + entry("d", 4)) +                                // 8 a fourth entry
         question("nine", entry("a", 9) + entry("b", -3) + entry("c", 4294967298LL)) +  // 9 tags outside 1..6
+        question("ten", entry("a", 1) + entry("b", 0) + entry("c", 3)) +                // 10 one word no mark fits
         "</array>");
     h->clearEvents();
     const auto questions = Play4::questionsFrom(root);
-    ASSERT_EQ(questions.size(), 3u);
+    ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0].number, 1);
     EXPECT_EQ(questions[0].title, "one");
     EXPECT_EQ(questions[0].words[2], "c");
     EXPECT_EQ(questions[0].tags[1], 2);
     EXPECT_EQ(questions[1].number, 8) << "the voice follows the place in the file";
-    EXPECT_EQ(questions[2].tags, (std::array<int, 3>{0, 0, 0})) << "no tag of another mark";
     for (int n : {2, 3, 4, 5, 6, 7})
         EXPECT_EQ(logLines("data.plist: question " + std::to_string(n) + " is incomplete and is left out"), 1)
             << n;
-    EXPECT_EQ(h->events("log").size(), 6u);
+    // A word no mark fits (a tag outside 1..6, also one that would wrap into
+    // that range) could never be placed: the question would hold the game.
+    for (int n : {9, 10})
+        EXPECT_EQ(logLines("data.plist: question " + std::to_string(n) +
+                           " has a tag that is no mark (1..6) and is left out"),
+                  1)
+            << n;
+    EXPECT_EQ(h->events("log").size(), 8u);
 
     for (const char* notAList : {"<dict/>", "<string>x</string>", "<array/>"})
         EXPECT_TRUE(Play4::questionsFrom(parsed(notAList)).empty()) << notAList;
     EXPECT_TRUE(Play4::loadQuestions("play4/no-such-file.plist").empty());
+}
+
+// A data file with words a thousand letters long: each text is cut to what
+// its tile or panel holds, with one line for the whole file.
+TEST_F(Play4Test, LongTextsFromTheDataFileAreCutToTheirPlaceWithOneLine) {
+    const std::string longWord(1000, 'k');
+    std::string arabic;
+    for (int i = 0; i < 20; ++i) arabic += "\xD8\xA8\xD9\x8E";  // a letter and its mark, 20 times
+    const engine::Value root = parsed("<array>" +
+                                      question(std::string(5000, 't'), entry(longWord, 1) + entry(arabic, 2) +
+                                                                           entry("c", 3)) +
+                                      question(std::string(200000, 't'), entry("a", 1) + entry("b", 2) + entry("c", 3)) +
+                                      "</array>");
+    h->clearEvents();
+    const auto questions = Play4::questionsFrom(root);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].words[0], longWord.substr(0, Play4::kMaxWordLength));
+    EXPECT_EQ(questions[0].words[1], arabic.substr(0, 2 * Play4::kMaxWordLength)) << "cut between letters, not inside one";
+    EXPECT_EQ(questions[0].words[2], "c");
+    EXPECT_EQ(questions[0].title.size(), Play4::kMaxTitleLength);
+    EXPECT_EQ(questions[1].title.size(), Play4::kMaxTitleLength);
+    ASSERT_EQ(h->events("log").size(), 1u);
+    EXPECT_NE(h->events("log")[0].str("text").find("4 texts longer than their place are cut"), std::string::npos)
+        << h->events("log")[0].str("text");
 }
 
 TEST_F(Play4Test, WithoutAUsableQuestionTheGameLogsOnceAndGoesBackToTheGameMenu) {
@@ -228,6 +261,42 @@ TEST_F(Play4Test, ASecondMarkOnAFilledSlotCountsAgainAndThreeRightDropsBringTheN
     h->advance(2.5);
     EXPECT_EQ(lastPlayStartingWith("sound/pasangharakat/"),
               std::string("sound/pasangharakat/") + (title() == "satu" ? "1" : "2") + ".mp3");
+}
+
+TEST_F(Play4Test, EveryRightDropGetsItsOwnCheckMarkChimeAndSparkleEvenWhenTheyComeClose) {
+    withData(plist("<array>" + question("fathah", entry("ka", 1) + entry("ta", 1) + entry("ba", 1)) + "</array>"));
+    open();
+    h->clearEvents();
+    engine::Node* box = h->findImage("gameplay/box-top.png", 1);
+    // Sparkles end by themselves: each one seen, frame by frame.
+    std::set<const engine::Node*> sparkles;
+    auto watch = [&](double seconds) {
+        for (int f = 0; f < static_cast<int>(seconds * 60); ++f) {
+            h->frames(1);
+            for (const auto& c : box->getChildren())
+                if (dynamic_cast<engine::ParticleSystem*>(c.get())) sparkles.insert(c.get());
+        }
+    };
+    auto checkMarksInFlight = [this] {
+        int n = 0;
+        for (const auto& c : game()->getChildren())
+            n += c->picturePath() == "gameplay/a_true.png" && c->getPositionY() > 0 ? 1 : 0;
+        return n;
+    };
+    // Two right drops 0.25 s apart, then a third 0.25 s later.
+    dragTo(1, slot(true, 0), 0.0);
+    dragTo(1, slot(true, 1), 0.0);
+    watch(0.4);
+    EXPECT_EQ(checkMarksInFlight(), 2) << "the second drop does not take the first one's check mark";
+    dragTo(1, slot(true, 2), 0.0);
+    watch(1.2);
+    EXPECT_EQ(plays("sound/ceting.mp3"), 3);
+    EXPECT_EQ(sparkles.size(), 3u);
+    EXPECT_EQ(score(), "30");
+    EXPECT_EQ(checkMarksInFlight(), 0);
+    int checkMarks = 0;
+    for (const auto& c : game()->getChildren()) checkMarks += c->picturePath() == "gameplay/a_true.png" ? 1 : 0;
+    EXPECT_EQ(checkMarks, 1) << "the extra check marks go once they have flown";
 }
 
 TEST_F(Play4Test, TheNextQuestionsSlotTagsReplaceTheOld) {

@@ -171,6 +171,54 @@ TEST_F(Play5Test, TheClockRunsAMinuteAndTheStarsFollowTheScore) {
         EXPECT_EQ(Play5::starsForScore(points), stars) << points;
 }
 
+TEST_F(Play5Test, ATouchOnTheClockBoxIsTheBoxsEvenWithABubbleSinkingBehindIt) {
+    open(1, 9);
+    waitForTarget();
+    const engine::Rect box = h->findImage("gameplay/box-top.png", 1)->getBoundingBox();
+    // A bubble whose centre passes behind the clock box.
+    engine::Node* behind = nullptr;
+    for (int i = 0; i < 1200 && !behind; ++i) {
+        for (auto* b : bubbles())
+            if (box.containsPoint(b->getPosition())) behind = b;
+        if (!behind) h->frames(1);
+    }
+    ASSERT_NE(behind, nullptr);
+    const engine::Vec2 at = behind->getPosition();
+    h->down(at);
+    h->move({900.f, 300.f});
+    h->frames(6);
+    EXPECT_LT(behind->getPositionY(), at.y) << "it goes on sinking";
+    EXPECT_NE(behind->getPosition(), (engine::Vec2{900.f, 300.f}));
+    h->up({900.f, 300.f});
+    EXPECT_EQ(plays("sound/gelembung_pecah.mp3"), 0);
+}
+
+TEST_F(Play5Test, ABubbleHeldWhileTheGameLeavesIsNotJudged) {
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right ? "right bubble" : "wrong bubble");
+        restart();
+        open(1, 9);
+        const int letter = waitForTarget();
+        engine::Node* held = bubble(letter, right);
+        ASSERT_NE(held, nullptr);
+        h->down(held->getPosition());
+        h->move(aquarium());
+        h->clearEvents();
+        h->key(engine::KeyCode::Back);
+        h->advance(0.2);
+        h->up(aquarium());
+        h->advance(1.0);
+        EXPECT_EQ(score(), "0");
+        EXPECT_EQ(plays("sound/ceting.mp3"), 0);
+        EXPECT_EQ(plays("sound/tungg.mp3"), 0);
+        EXPECT_EQ(plays("sound/gelembung_pecah.mp3"), 0);
+        for (const auto& c : root<Play5>()->getChildren()) {
+            const auto* label = dynamic_cast<const engine::Label*>(c.get());
+            EXPECT_FALSE(label && label->text() == "+10") << "no points fly over the emptied screen";
+        }
+    }
+}
+
 TEST_F(Play5Test, BackOrBackspaceLeavesOnceEvenWhenTheClockRunsOutOnTheWay) {
     struct Case {
         const char* how;

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "engine/director.h"
 #include "game_test_support.h"
 #include "games/FlipCard.h"
 #include "games/Play6.h"
@@ -92,6 +93,35 @@ TEST_F(Play6Test, ThreeDealsOfFourSixAndEightCardsOfDistinctLevelLettersEachOnTw
     EXPECT_EQ(score_result, 100);
     EXPECT_EQ(bintang_result, 3);
     EXPECT_EQ(h->engine().settings().getIntegerForKey("bermain6"), 1);
+}
+
+TEST_F(Play6Test, EightCardsKeepARoomFromEveryEdgeOfTheScreenAtEverySize) {
+    for (const engine::Size frame : {engine::Size{1280, 768}, engine::Size{2340, 1080}, engine::Size{2048, 1536},
+                                     engine::Size{1024, 768}, engine::Size{2560, 1080}}) {
+        SCOPED_TRACE(std::to_string(frame.width) + "x" + std::to_string(frame.height));
+        h.reset();
+        restart();
+        test::HarnessConfig config;
+        config.frameSize = frame;
+        h = std::make_unique<test::Harness>(config);
+        open(1, 9);
+        h->advance(2.0);  // the stand is in
+        game()->InitializeFlipCard(8);
+        const engine::Vec2 o = engine::Director::getInstance()->getVisibleOrigin();
+        const engine::Size vs = engine::Director::getInstance()->getVisibleSize();
+        // The wheel turns its cards through every place on the circle: the hub's reach counts.
+        const engine::Size ws = wheel()->getContentSize();
+        const engine::Vec2 hub = wheel()->convertToWorldSpace({ws.width / 2, ws.height / 2});
+        const engine::Rect card = cards()[1]->back()->getWorldBoundingBox();
+        const float radius = 241 * wheel()->getParent()->getScaleY();
+        const float reachUp = hub.y + radius + card.size.height / 2;
+        const float reachDown = hub.y - radius - card.size.height / 2;
+        const float reachSide = radius + card.size.width / 2;
+        EXPECT_GE(o.y + vs.height - reachUp, 20.f);
+        EXPECT_GE(reachDown - o.y, 20.f);
+        EXPECT_GE(hub.x - reachSide - o.x, 20.f);
+        EXPECT_GE(o.x + vs.width - hub.x - reachSide, 20.f);
+    }
 }
 
 TEST_F(Play6Test, DuringThePreviewNoCardTakesATapAndAfterItAllAreClosedAndTakeTaps) {

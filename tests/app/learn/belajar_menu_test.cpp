@@ -75,28 +75,21 @@ INSTANTIATE_TEST_SUITE_P(EachModule, BelajarModuleTest, ::testing::ValuesIn(kMod
 
 class BelajarTest : public learn_test::LearnTest {};
 
-TEST_F(BelajarTest, SiblingButtonOpensTheStorePageAndKeepsTheMenuUsable) {
+TEST_F(BelajarTest, SiblingButtonLeadsToTheParentalGateAndCountsNothing) {
     AppConfig::current().learnSiblingPackageId = "id.example.sibling";
     open(Belajar::createScene());
     h.advance(1.6);
     h.clearEvents();
 
     tap("stage/belajar4.png");
-    const auto calls = h.events("host");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].str("method"), "OpenIntentURL");
-    const auto* args = std::get_if<std::vector<std::string>>(calls[0].field("args"));
-    ASSERT_NE(args, nullptr);
-    EXPECT_EQ(*args, std::vector<std::string>{"market://details?id=id.example.sibling"});
+    h.advance(0.6);
+    EXPECT_TRUE(h.events("host").empty());  // the store opens only behind the gate (links_out_test)
     EXPECT_EQ(played(), std::vector<std::string>{"sound/touch.mp3"});
     EXPECT_TRUE(h.events("store").empty());
-    AppConfig::current() = AppConfig{};
-
-    tap("stage/belajar1.png");
-    h.advance(3.0);
     const auto changes = scenes();
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0].str("name"), "Belajar1");
+    EXPECT_EQ(changes[0].str("name"), "Verifikasi");
+    AppConfig::current() = AppConfig{};
 }
 
 TEST_F(BelajarTest, TheMainMenuStudyButtonSlidesTheLearningMenuInFromTheLeft) {

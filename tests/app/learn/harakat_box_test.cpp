@@ -1,6 +1,6 @@
 // Harakat and tanwin in box mode: the vowel selectors move every grid mark
-// and the card's letter, lock letter taps for half a second, and the tanwin
-// grid places two of its marks apart from the harakat grid.
+// and the card's letter, lock letter taps for half a second, and every grid
+// mark sits against its own letter.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,35 +94,30 @@ TEST_F(BoxTest, AVowelChosenInAutomaticModeSoundsFromTheNextStep) {
     EXPECT_FLOAT_EQ(card().getScale(), 0.0f);  // the card stays hidden
 }
 
-struct OffsetCase {
-    const char* scene;
-    std::shared_ptr<engine::Scene> (*make)();
-    int letter;
-    engine::Vec2 fromLetter;  // dummah mark position relative to its letter
-};
-
-const OffsetCase kOffsets[] = {
-    {"Belajar4", &Belajar4::createScene, 1, {0, 60}},    {"Belajar6", &Belajar6::createScene, 1, {0, 63}},
-    {"Belajar4", &Belajar4::createScene, 19, {-10, 60}}, {"Belajar6", &Belajar6::createScene, 19, {-16, 60}},
-    {"Belajar4", &Belajar4::createScene, 2, {0, 38}},    {"Belajar6", &Belajar6::createScene, 2, {0, 38}},
-};
-
-class DummahOffsetTest : public BoxTest, public ::testing::WithParamInterface<OffsetCase> {};
-
-TEST_P(DummahOffsetTest, EachTwinPlacesTheDummahMarkByItsOwnTable) {
-    const OffsetCase& c = GetParam();
-    open(c.make());
-    tapNamed("selector2");
-    const auto marks = gridMarks();
-    ASSERT_EQ(marks.size(), 28u);
-    const engine::Vec2 d =
-        marks[static_cast<size_t>(c.letter - 1)]->getPosition() - letter(c.letter).getPosition();
-    EXPECT_FLOAT_EQ(d.x, c.fromLetter.x);
-    EXPECT_FLOAT_EQ(d.y, c.fromLetter.y);
+// Each grid mark sits just outside its own letter's ink, above it or below it
+// for the kasrah marks: the letter pictures keep 21 points of empty rows round
+// their ink, and the mark's near edge comes 22 inside the picture's edge.
+TEST_F(BoxTest, EveryGridMarkSitsAgainstItsOwnLettersInkInBothTwins) {
+    for (auto make : {&Belajar4::createScene, &Belajar6::createScene}) {
+        open(make());
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE("vowel " + std::to_string(k));
+            tapNamed("selector" + std::to_string(k));
+            h.advance(0.6);
+            const auto marks = gridMarks();
+            ASSERT_EQ(marks.size(), 28u);
+            for (int n = 1; n <= 28; ++n) {
+                const engine::Rect l = letter(n).getWorldBoundingBox();
+                const engine::Rect m = marks[static_cast<size_t>(n - 1)]->getWorldBoundingBox();
+                const float inset = 22 * letter(n).getScaleY();
+                EXPECT_NEAR(m.midX(), l.midX(), 0.01) << "letter " << n;
+                if (k == 1)
+                    EXPECT_NEAR(m.maxY(), l.minY() + inset, 0.01) << "letter " << n;
+                else
+                    EXPECT_NEAR(m.minY(), l.maxY() - inset, 0.01) << "letter " << n;
+            }
+        }
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(AlifGhainAndBa, DummahOffsetTest, ::testing::ValuesIn(kOffsets), [](const auto& p) {
-    return std::string(p.param.scene) + "Letter" + std::to_string(p.param.letter);
-});
 
 }  // namespace

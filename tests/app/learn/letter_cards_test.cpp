@@ -8,6 +8,7 @@
 
 #include "app/learn/learn_fixture.h"
 #include "learn/Belajar1.h"
+#include "shell/Learner.h"
 
 namespace {
 
@@ -40,6 +41,20 @@ TEST_F(Belajar1Test, ArrowsWrapAroundAtBothEnds) {
     EXPECT_EQ(layer<Belajar1>().currentIndex(), 0);
     EXPECT_NE(h.findText("alif"), nullptr);
     EXPECT_NE(h.findImage("gameplay/hijaiyah/1.png"), nullptr);
+}
+
+TEST_F(Belajar1Test, EveryCardHeardIsRecordedAsAViewOfItsLetter) {
+    const size_t before = Learner::store().answers(Learner::current().id).size();
+    tap("belajar/b_left.png");
+    h.advance(1.0);
+    tap("belajar/b_left.png");
+    const auto rows = Learner::store().answers(Learner::current().id);
+    ASSERT_EQ(rows.size(), before + 2);
+    EXPECT_EQ(rows[before].activity, "Belajar1");
+    EXPECT_EQ(rows[before].item, "28");
+    EXPECT_EQ(rows[before + 1].item, "27");
+    EXPECT_EQ(rows[before + 1].options, 0);
+    EXPECT_EQ(rows[before + 1].choice, "");
 }
 
 TEST_F(Belajar1Test, FastArrowTapsEndWithTheLetterAtRestAndCutEachSoundOff) {

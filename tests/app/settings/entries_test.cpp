@@ -12,15 +12,15 @@ namespace {
 
 using gametest::GameTest;
 
-TEST_F(GameTest, TheSettingsButtonFadesToTheGateAndTheGiftEntriesOpenTheirPagesAtOnce) {
+TEST_F(GameTest, TheSettingsButtonAndTheGiftEntriesFadeToTheGate) {
     struct Case {
         const char* button;
         bool openDropdown;
         const char* opens;
     };
     for (const Case c : {Case{"b_setting", false, "Verifikasi/fade/0.5"},
-                         Case{"b_wrenharbor_store", true, "Marketplace/none/0.0"},
-                         Case{"b_more_games", true, "MoreGames/none/0.0"}}) {
+                         Case{"b_wrenharbor_store", true, "Verifikasi/fade/0.5"},
+                         Case{"b_more_games", true, "Verifikasi/fade/0.5"}}) {
         SCOPED_TRACE(c.button);
         restart();
         h->run(MainMenu::createScene());

@@ -172,6 +172,28 @@ TEST_F(SettingTest, ButtonsDropToTheirPlacesWithTheTitle) {
     EXPECT_NEAR(title()->getPositionY(), 590.f, 0.01);
 }
 
+TEST_F(SettingTest, EachRoundButtonSaysWhatItDoesUnderItWithoutTouchingItsNeighbours) {
+    open();
+    h->advance(2.1);
+    std::vector<engine::Rect> boxes;
+    for (const char* name : {"b_music", "b_rate", "b_add", "b_mail", "b_fb", "b_credit"}) {
+        SCOPED_TRACE(name);
+        auto* button = h->findName(name);
+        ASSERT_NE(button, nullptr);
+        auto* label = dynamic_cast<engine::Label*>(h->findName(std::string(name) + "_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getParent(), button);  // it drops with its button
+        EXPECT_FALSE(label->getString().empty());
+        const engine::Rect b = button->getWorldBoundingBox(), l = label->getWorldBoundingBox();
+        EXPECT_LE(l.maxY(), b.origin.y + 4.f);
+        EXPECT_NEAR(l.origin.x + l.size.width * 0.5f, b.origin.x + b.size.width * 0.5f, 1.f);
+        if (!boxes.empty()) {
+            EXPECT_LT(boxes.back().maxX(), l.origin.x) << "touches the label before it";
+        }
+        boxes.push_back(l);
+    }
+}
+
 TEST_F(SettingTest, CreditsAfterAPressAndHalfASecondThroughAFadeReportAndBackAtOnce) {
     struct Case {
         const char* button;  // "" = the back key

@@ -18,6 +18,7 @@ using gametest::GameTest;
 // What the browser backends were asked, shared by every view made.
 struct BrowserLog {
     int made = 0, alive = 0;
+    bool shows = false;  // what the browser says about its page
     std::vector<std::string> calls;
     engine::Rect frame;
 };
@@ -31,6 +32,7 @@ public:
     void setScalesPageToFit(bool fit) override { log_->calls.push_back(fit ? "fit" : "nofit"); }
     void setFrame(const engine::Rect& r) override { log_->frame = r; }
     void setVisible(bool) override {}
+    bool showsPage() const override { return log_->shows; }
 
 private:
     std::shared_ptr<BrowserLog> log_;
@@ -165,34 +167,79 @@ TEST_F(WebPagesTest, LeavingByButtonOrKeyShowsTheBannerAndEndsTheBrowserAtOnce) 
     }
 }
 
-TEST_F(WebPagesTest, MoreGamesButtonsRideOnTheHeaderAndFollowItsScale) {
-    test::HarnessConfig config;
-    config.frameSize = {2340.f, 1080.f};  // visible 1664 x 768
-    h.reset();
-    h = std::make_unique<test::Harness>(config);
-    h->director().setDesignResolutionSize(1280.f, 768.f, engine::ResolutionPolicy::FixedHeight);
-    ASSERT_FLOAT_EQ(h->director().getVisibleSize().width, 1664.f);
-    h->run(MoreGames::createScene());
-    auto* header = h->findImage("menu/header_moregames.png");
-    ASSERT_NE(header, nullptr);
-    EXPECT_NEAR(header->getScaleX(), 1664.f / 1280.f, 1e-4);
-    auto* reload = h->findName("b_reload");
-    ASSERT_NE(reload, nullptr);
-    EXPECT_EQ(reload->getParent(), header);
-    EXPECT_FLOAT_EQ(reload->getScale(), 0.6f);
-    EXPECT_LT(reload->getWorldBoundingBox().maxX(), 1664.f);
-    EXPECT_GT(reload->getWorldBoundingBox().maxX(), 1664.f - 60.f);
+TEST_F(WebPagesTest, HeaderButtonsStayRoundAndInsideTheBandOnEveryScreen) {
+    for (const engine::Size frame : {engine::Size{1280.f, 768.f}, engine::Size{2340.f, 1080.f},
+                                     engine::Size{2048.f, 1536.f}}) {
+        for (const Page& p : kPages) {
+            SCOPED_TRACE(std::string(p.name) + " " + std::to_string(static_cast<int>(frame.width)));
+            test::HarnessConfig config;
+            config.frameSize = frame;
+            h.reset();
+            h = std::make_unique<test::Harness>(config);
+            const auto policy = frame.width / frame.height > 1280.f / 768.f ? engine::ResolutionPolicy::FixedHeight
+                                                                           : engine::ResolutionPolicy::FixedWidth;
+            h->director().setDesignResolutionSize(1280.f, 768.f, policy);
+            const engine::Size vs = h->director().getVisibleSize();
+            h->run(p.make());
+            for (const char* name : {"b_back", "b_reload"}) {
+                SCOPED_TRACE(name);
+                auto* button = h->findName(name);
+                ASSERT_NE(button, nullptr);
+                const engine::Rect box = button->getWorldBoundingBox();
+                EXPECT_NEAR(box.size.width, box.size.height, 0.5f) << "a round button stays round";
+                EXPECT_GE(box.origin.y, vs.height - 108.f) << "nothing hangs into the page";
+                EXPECT_LE(box.maxY(), vs.height);
+                EXPECT_GE(box.origin.x, 0.f);
+                EXPECT_LE(box.maxX(), vs.width);
+            }
+            EXPECT_LT(h->findName("b_back")->getWorldBoundingBox().origin.x, 30.f);
+            EXPECT_GT(h->findName("b_reload")->getWorldBoundingBox().maxX(), vs.width - 30.f);
+        }
+    }
+    // The other-apps page keeps its buttons on the header, as it always had them.
+    EXPECT_EQ(h->findName("b_reload")->getParent(), h->findImage("menu/header_moregames.png"));
 }
 
-TEST_F(WebPagesTest, WithoutABrowserAPlainPanelShowsTheAddress) {
-    AppConfig::current().storePage = "https://toko.example.org/anak";
+TEST_F(WebPagesTest, APanelSaysThePageIsComingOrCannotBeOpenedNeverItsAddress) {
+    const auto panel = [this] { return root<WebPage>()->panelShown(); };
+    const auto status = [this] {
+        auto* l = dynamic_cast<engine::Label*>(h->findName("page_status"));
+        return l && h->findName("page_panel") ? l->getString() : std::string();
+    };
+    // No browser at all: it cannot be opened, at once.
     h->run(Marketplace::createScene());
-    auto* web = dynamic_cast<engine::WebViewWidget*>(h->findName("webview"));
-    ASSERT_NE(web, nullptr);
-    EXPECT_FALSE(web->showsPage());
-    auto* text = h->findText("https://toko.example.org/anak");
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->getParent(), web);
+    h->frames(1);
+    EXPECT_EQ(panel(), WebPage::Panel::Failed);
+    EXPECT_EQ(status(), "Halaman tidak bisa dibuka");
+    EXPECT_NE(h->findName("b_coba"), nullptr);
+    for (auto* n : h->nodesOnScreen()) {
+        if (auto* l = dynamic_cast<engine::Label*>(n)) {
+            EXPECT_EQ(l->getString().find("toko"), std::string::npos);
+        }
+    }
+
+    // A browser that is slow to show it: the loading panel, then the failure, and a retry.
+    withBrowser();
+    h->run(MoreGames::createScene());
+    h->frames(1);
+    EXPECT_EQ(panel(), WebPage::Panel::Loading);
+    EXPECT_EQ(h->findName("b_coba"), nullptr);
+    h->advance(WebPage::kGiveUp + 0.1);
+    EXPECT_EQ(panel(), WebPage::Panel::Failed);
+    h->clearEvents();
+    ASSERT_TRUE(h->tapName("b_coba"));
+    EXPECT_EQ(log->calls.back(), "reload");
+    EXPECT_EQ(plays("sound/touch.mp3"), 1);
+    EXPECT_EQ(panel(), WebPage::Panel::Loading);
+    // The page comes: the panel goes; the browser ends: the failure shows at once.
+    log->shows = true;
+    h->frames(1);
+    EXPECT_EQ(panel(), WebPage::Panel::None);
+    EXPECT_EQ(h->findName("page_panel"), nullptr);
+    log->shows = false;
+    h->frames(1);
+    EXPECT_EQ(panel(), WebPage::Panel::Failed);
+    EXPECT_TRUE(scenes().empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/scratch.h"
 #include "shell/AdmobHelper.h"
 #include "shell/AppConfig.h"
 #include "shell/DesktopHost.h"
@@ -127,6 +128,23 @@ TEST(AppConfigFile, ABrokenFileKeepsTheDefaultsWithAWarning) {
     for (const auto& e : h.events("log"))
         warned = warned || e.str("text").find("config/broken.plist") != std::string::npos;
     EXPECT_TRUE(warned);
+    AppConfig::current() = AppConfig{};
+}
+
+// An address or id far longer than any (a megabyte of a page address) is
+// not taken: it would be drawn in the plain panel of a web page.
+TEST(AppConfigFile, AValueLongerThanItsPlaceKeepsTheDefault) {
+    lmtest::ScratchDir dir;
+    dir.put("long.plist", "<plist><dict><key>moreAppsPage</key><string>https://example.org/" +
+                              std::string(1 << 20, 'a') + "</string><key>mailAddress</key>"
+                              "<string>orangtua@example.org</string></dict></plist>");
+    test::Harness h;
+    h.engine().files().addSearchPath(dir.path(), true);
+    AppConfig::load(h.engine().files(), "long.plist");
+    EXPECT_EQ(AppConfig::current().moreAppsPage, AppConfig{}.moreAppsPage);
+    EXPECT_EQ(AppConfig::current().mailAddress, "orangtua@example.org");
+    EXPECT_TRUE(warnedAbout(h, "moreAppsPage is longer than 2048 characters"));
+    EXPECT_EQ(h.events("log").size(), 1u);
     AppConfig::current() = AppConfig{};
 }
 

@@ -179,17 +179,20 @@ TEST_F(MainMenuTest, WhileTheExitBoxShowsTheMainButtonsAndDropdownEntriesDoNothi
     EXPECT_TRUE(h->events("scene").empty());
 }
 
-TEST_F(MainMenuTest, LaterEndsTheAppAndReviewAsksForTheRatingFirst) {
+TEST_F(MainMenuTest, LaterEndsTheAppAndReviewGoesThroughTheParentalGate) {
     open();
     h->key(engine::KeyCode::Back);
     h->advance(1.2);
     ASSERT_TRUE(h->tapImage("menu/b_review.png"));
-    const auto host = h->events("host");
-    ASSERT_EQ(host.size(), 2u);  // the screen name, then the rating
-    EXPECT_EQ(host[1].str("method"), "ShowRateReview");
-    ASSERT_EQ(h->events("exit").size(), 1u);
-    EXPECT_GE(h->events("exit")[0].t, host[1].t);
+    // The rating, and the end of the app, come only behind the gate (links_out_test).
+    EXPECT_EQ(h->events("host").size(), 1u);  // the screen name
+    EXPECT_TRUE(h->events("exit").empty());
+    h->advance(0.6);
+    EXPECT_EQ(h->rootClass(), "Verifikasi");
 
+    restart();
+    h->key(engine::KeyCode::Back);
+    h->advance(1.2);
     h->clearEvents();
     ASSERT_TRUE(h->tapImage("menu/b_nanti.png"));
     EXPECT_EQ(h->events("exit").size(), 1u);
@@ -253,3 +256,42 @@ TEST_F(MainMenuTest, EveryPartOfAMainButtonTriggersItAndADoubleTapCountsOnce) {
 }
 
 }  // namespace
+
+// Without a sound device the run goes on silent and the menu says so once:
+// a tap anywhere takes the notice away and still reaches what it was aimed at.
+TEST_F(MainMenuTest, WithoutASoundDeviceTheMenuShowsTheNoticeOnceAndATapStillWorks) {
+    open();
+    EXPECT_EQ(h->findName("sound_notice"), nullptr);  // sound works: no notice
+
+    h.reset();
+    MyAudioManager::resetForTesting();
+    test::HarnessConfig silent = config;
+    silent.backends = [](engine::EngineConfig& c) { c.soundUnavailable = true; };
+    h = std::make_unique<test::Harness>(silent);
+    open();
+    ASSERT_NE(h->findName("sound_notice"), nullptr);
+    EXPECT_NE(h->findText("Suara tidak tersedia"), nullptr);
+    h->advance(1.0);
+    ASSERT_TRUE(h->tapImage(kGift));
+    EXPECT_TRUE(menu->isGiftOpen());
+    h->advance(0.5);
+    EXPECT_EQ(h->findName("sound_notice"), nullptr);
+
+    // Back on the menu later in the same run: not again.
+    h->run(MainMenu::createScene());
+    h->frames(1);
+    EXPECT_EQ(h->findName("sound_notice"), nullptr);
+}
+
+TEST_F(MainMenuTest, WithoutASoundDeviceTheNoticeGoesByItselfAfterAFewSeconds) {
+    h.reset();
+    MyAudioManager::resetForTesting();
+    test::HarnessConfig silent = config;
+    silent.backends = [](engine::EngineConfig& c) { c.soundUnavailable = true; };
+    h = std::make_unique<test::Harness>(silent);
+    open();
+    h->advance(3.0);
+    ASSERT_NE(h->findName("sound_notice"), nullptr);
+    h->advance(2.0);
+    EXPECT_EQ(h->findName("sound_notice"), nullptr);
+}

@@ -89,19 +89,15 @@ TEST_F(UlangiTest, ReplayIsSilentWhileTheMenuButtonAndTheBackKeyPlayTheTapSound)
     }
 }
 
-TEST_F(UlangiTest, ThePromotionOpensTheSiblingSongAppAndTheCountdownGoesOn) {
+TEST_F(UlangiTest, ThePromotionLeadsToTheParentalGateAndTheCountdownStops) {
     open();
     h->advance(2.2);
     h->clearEvents();
     ASSERT_TRUE(h->tapImage("popup/ads_lagu_anak.png"));
-    const auto host = h->events("host");
-    ASSERT_EQ(host.size(), 1u);
-    EXPECT_EQ(host[0].str("method"), "OpenIntentURL");
-    EXPECT_NE(host[0].toJson().find("market://details?id=id.wrenharbor.lagubalita"), std::string::npos)
-        << host[0].toJson();
-    h->advance(1.0);
-    EXPECT_EQ(question(), "Ulangi Lagi? (7)");
-    EXPECT_TRUE(h->events("scene").empty());
+    ASSERT_TRUE(h->tapImage("popup/ads_lagu_anak.png"));
+    EXPECT_TRUE(h->events("host").empty());  // the store opens only behind the gate (links_out_test)
+    h->advance(12.0);
+    EXPECT_EQ(sceneChanges(), std::vector<std::string>{"Verifikasi/fade/0.5"});
 }
 
 }  // namespace

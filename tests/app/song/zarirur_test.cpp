@@ -1,6 +1,7 @@
 // The song scene: the title card, the ten episode swaps against the table's
 // start times, the song's end leading to the replay popup, the back key, and
 // the wait while a platform brings the song's files in late.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -189,7 +190,16 @@ TEST_F(ZarirurTest, TheMainMenusSongButtonSilencesTheMenuAndOpensTheSongThroughT
     h->frames(1);
     EXPECT_EQ(sceneChanges(), std::vector<std::string>{"Zarirur/fade-tiles-tr/1.3"});
     EXPECT_FALSE(MyAudioManager::getInstance()->isBgmPlaying());
+    // The tap is heard: its sound plays to its end instead of being stopped in its own frame.
+    const auto taps = h->events("audio-play");
+    const auto touch = std::find_if(taps.begin(), taps.end(),
+                                    [](const auto& e) { return e.str("path") == "sound/touch.mp3"; });
+    ASSERT_NE(touch, taps.end());
+    for (const auto& stop : h->events("audio-stop")) EXPECT_NE(stop.num("id"), touch->num("id"));
     h->advance(2.0);
+    bool ended = false;
+    for (const auto& end : h->events("audio-end")) ended = ended || end.num("id") == touch->num("id");
+    EXPECT_TRUE(ended);
     EXPECT_EQ(h->rootClass(), "Zarirur");
     EXPECT_EQ(plays("sound/zarirur.mp3"), 1);
 }
