@@ -9,7 +9,7 @@
 // usage: node browser_test.mjs SITE NODE_MODULES DESKTOP_APP RESOURCES WORK
 import path from 'node:path';
 import fs from 'node:fs';
-import { serve, launch, listen, waitFor, desktopRun, findNode, check, failed } from './site.mjs';
+import { serve, launch, listen, waitFor, desktopRun, findNode, check, failed, passGate, tapNode } from './site.mjs';
 
 const [site, nodeModules, desktopApp, resources, work] = process.argv.slice(2);
 const W = 1280, H = 768;
@@ -28,8 +28,9 @@ const [giftDump, storeDump] = desktopRun(desktopApp, resources,
   path.join(work, 'desktop-gift'), ['--window-size', `${W}x${H}`]).stdout.split('\n').filter((l) => l.startsWith('{'))
   .map((l) => JSON.parse(l));
 const storeEntry = findNode(giftDump, (n) => n.name === 'b_wrenharbor_store');
-const storeBack = findNode(storeDump, (n) => n.name === 'b_back');
-if (!storeEntry || !storeBack) throw new Error('the desktop gift dropdown or store lacks a button this test taps');
+if (!storeEntry || !findNode(storeDump, (n) => n.name === 'instruction')) {
+  throw new Error('the desktop gift dropdown lacks the store button, or it does not lead to the parental gate');
+}
 const desktopMenu = fs.readFileSync(path.join(work, 'desktop', 'menu.png')).toString('base64');
 
 const server = await serve(path.resolve(site));
@@ -96,7 +97,11 @@ try {
   // The store's shipped page, in a frame over the area below the header.
   mark = log.events.length;
   await page.touchscreen.tap(centre(storeEntry).x, centre(storeEntry).y);
-  await waitFor('the store scene', () => scene('Marketplace', mark), 5000);
+  // Every link out passes the parental gate first.
+  await waitFor('the parental gate', () => scene('Verifikasi', mark), 5000);
+  await page.waitForTimeout(1000);
+  await passGate(page);
+  await waitFor('the store scene', () => scene('Marketplace', mark), 8000);
   const frame = page.frameLocator('iframe.lm-webview');
   await frame.locator('h1').filter({ hasText: 'Toko Wrenharbor' }).waitFor({ timeout: 5000 });
   await page.waitForTimeout(300);
@@ -142,7 +147,7 @@ try {
   check(await page.evaluate(() => history.length) === entries,
     'the frame\'s pages replace each other, so the tab\'s history stays the app\'s back key');
   mark = log.events.length;
-  await page.touchscreen.tap(centre(storeBack).x, centre(storeBack).y);
+  if (!await tapNode(page, (n) => n.name === 'b_back')) throw new Error('the store has no back button');
   await waitFor('back to the main menu from the store', () => scene('MainMenu', mark), 5000);
   check(await page.locator('iframe.lm-webview').count() === 0, 'back leaves the store and its frame is gone');
   await page.waitForTimeout(1000);
@@ -176,10 +181,14 @@ try {
   await page.waitForTimeout(2000);
   await page.keyboard.press('Escape');
   await page.waitForTimeout(2000);
-  const tab = context.waitForEvent('page', { timeout: 5000 });
-  const reloaded = page.waitForEvent('load', { timeout: 10000 });
+  const tab = context.waitForEvent('page', { timeout: 15000 });
+  const reloaded = page.waitForEvent('load', { timeout: 25000 });
   const wentOutside = outside.length;
+  mark = log.events.length;
   await page.touchscreen.tap(centre(review).x, centre(review).y);
+  await waitFor('the parental gate before the rating', () => scene('Verifikasi', mark), 5000);
+  await page.waitForTimeout(1000);
+  await passGate(page);
   const opened = await tab;
   await waitFor('the store page request', () => outside.length > wentOutside, 5000);
   check(opened !== page && /^https:\/\//.test(outside[wentOutside]), `the review button opens ${outside[wentOutside]} in a new tab`);
