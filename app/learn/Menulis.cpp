@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/action.h"
 #include "engine/director.h"
@@ -9,13 +10,13 @@
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
-#include "engine/stored_settings.h"
 #include "engine/transition.h"
 #include "learn/Belajar.h"
 #include "learn/LearnCommon.h"
 #include "shell/AdmobHelper.h"
 #include "shell/Feedback.h"
 #include "shell/HijaiyahTables.h"
+#include "shell/Learner.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneFactory.h"
 #include "shell/SceneLeave.h"
@@ -24,6 +25,7 @@
 namespace {
 
 constexpr const char* kSheet = "trace/strokes.plist";
+constexpr const char* kActivity = "Menulis";
 constexpr const char* kHintTimer = "menulis_hint";
 constexpr float kInkStep = 6;     // points between two ink discs
 constexpr float kGuideStep = 18;  // points between two guide dots
@@ -46,8 +48,15 @@ std::shared_ptr<engine::Scene> Menulis::createScene(int letter, SceneMaker back)
 Menulis::Menulis(int letter, SceneMaker back)
     : letter_(std::clamp(letter, 1, tables::kLetterCount)), back_(back) {}
 
-std::string Menulis::writtenKey(int letter) {
-    return "menulis" + _Helper::ToString(letter);
+std::set<int> Menulis::writtenLetters() {
+    // A written letter is kept as the chosen child's view of its shape, by this screen.
+    std::set<int> out;
+    for (const Answer& a : Learner::store().answers(Learner::current().id)) {
+        if (a.activity != kActivity || a.options != 0) continue;
+        for (int n = 1; n <= tables::kLetterCount; ++n)
+            if (a.item == Learner::shapeItem(n)) out.insert(n);
+    }
+    return out;
 }
 
 bool Menulis::init() {
@@ -116,7 +125,7 @@ bool Menulis::init() {
     auto pick = engine::Sprite::create("trace/pick.png");
     addChild(pick, 3);
     pick_ = pick.get();
-    auto& store = engine::Engine::get().settings();
+    const std::set<int> written = writtenLetters();
     for (int n = 1; n <= tables::kLetterCount; ++n) {
         const float x = c.x + kPickerStep * (tables::kLetterCount - 1) / 2.f - kPickerStep * static_cast<float>(n - 1);
         auto item = engine::MenuItemImage::create(tables::letterPicture(n), tables::letterPicture(n),
@@ -127,7 +136,7 @@ bool Menulis::init() {
         picker_.push_back(learn::addInOwnMenu(*this, item, 4));
         auto star = engine::Sprite::create("trace/star.png");
         star->setPosition(x + 14, 66);
-        star->setVisible(store.getBoolForKey(writtenKey(n)));
+        star->setVisible(written.count(n) > 0);
         addChild(star, 5);
         stars_.push_back(star.get());
     }
@@ -276,7 +285,7 @@ void Menulis::lettersDone() {
     wait();
     guides_->removeAllChildren();
     cue_->removeAllChildren();
-    engine::Engine::get().settings().setBoolForKey(writtenKey(letter_), true);
+    Learner::viewed(kActivity, Learner::shapeItem(letter_));
     // The written letter settles into its clean shape over the ink.
     done_->setOpacity(0);
     done_->setVisible(true);

@@ -4,12 +4,13 @@
 // little hand showing the way after a few seconds without progress. A letter
 // written plays its voice with praise and a star, is remembered, and the next
 // letter is offered. Arrows and a picker of all 28 letters (a star on each
-// one written) move between letters; back returns to where the child came
+// one the chosen child has written) move between letters; back returns to where the child came
 // from.
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "engine/layer.h"
@@ -45,8 +46,8 @@ public:
     // Where a point of the letter box (its own points, y up) is on the screen.
     engine::Vec2 boxToScene(engine::Vec2 p) const;
 
-    // Stored as true once the letter has been written.
-    static std::string writtenKey(int letter);
+    // The letters the chosen child has written here (1..28).
+    static std::set<int> writtenLetters();
 
 private:
     void showLetter(int letter);

@@ -29,6 +29,7 @@ constexpr float kLastRow = 629.f;
 // Inner widths of the white slots the numbers sit in.
 constexpr float kLearnSlot = 112.f;
 constexpr float kGameSlot = 104.f;
+constexpr float kNoteRoom = 112.f;  // a game cell's face is 122 wide
 constexpr Color4B kOutline{74, 58, 102, 255};
 
 float rowY(float panelHeight, float fromTop) { return static_cast<float>(static_cast<int>(panelHeight - fromTop)); }
@@ -55,6 +56,9 @@ void addNote(Node& panel, const std::string& name, const std::string& text, Vec2
     label->setName(name);
     label->setAnchorPoint({0.5f, 0.5f});
     label->setPosition(at);
+    // Inside the cell's face, however long the score.
+    const float width = label->getContentSize().width;
+    if (width > kNoteRoom) label->setScale(kNoteRoom / width);
     panel.addChild(label);
 }
 

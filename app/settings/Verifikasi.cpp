@@ -9,6 +9,7 @@
 #include "engine/director.h"
 #include "engine/engine.h"
 #include "engine/label.h"
+#include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/transition.h"
 #include "settings/Setting.h"
@@ -123,14 +124,14 @@ bool Verifikasi::init() {
     addChild(panel);
 
     for (size_t place = 0; place < 3; ++place) {
-        const Place& spec = kPlaces[place];
+        const Place& at = kPlaces[place];
         auto button = Button::create(picture(1));
-        button->setPosition(d.x + spec.position.x, d.y + spec.position.y);
-        button->setRotation(spec.rotation);
+        button->setPosition(d.x + at.position.x, d.y + at.position.y);
+        button->setRotation(at.rotation);
         button->setScale(0.f);
         button->addClickEventListener([this, place](Node*) { CheckCallBack(places_[place]); });
         button->runAction(
-            Sequence::create(DelayTime::create(spec.delay), EaseBackOut::create(ScaleTo::create(1.0f, 0.8f))));
+            Sequence::create(DelayTime::create(at.delay), EaseBackOut::create(ScaleTo::create(1.0f, 0.8f))));
         buttons_[place] = button.get();
         addChild(button);
     }
@@ -162,6 +163,9 @@ void Verifikasi::drawInstruction() {
     streak_ = 0;
     text_->setString(instruction());
     hint_->setString("Angkanya berpindah setiap ditekan");
+    std::string line = instruction();
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    engine::log("gate: %s", line.c_str());
 }
 
 std::string Verifikasi::instruction() const {
@@ -180,6 +184,7 @@ void Verifikasi::showPlaces() {
         buttons_[place]->loadTextures(pic, pic, pic);
         buttons_[place]->setName("angka" + _Helper::ToString(places_[place]));
     }
+    engine::log("gate places: %d %d %d", places_[0], places_[1], places_[2]);
 }
 
 int Verifikasi::secondsLeft() const {
@@ -202,9 +207,9 @@ void Verifikasi::CheckCallBack(int digit) {
     }
 }
 
-bool Verifikasi::onTouchBegan(Touch&) {
-    // A tap anywhere while the gate waits to open is one tap too many.
-    if (state_ == State::Settling) {
+bool Verifikasi::onTouchBegan(Touch& touch) {
+    // A tap anywhere while the gate waits to open is one tap too many; back is no tap on the gate.
+    if (state_ == State::Settling && !backButton_->getWorldBoundingBox().containsPoint(touch.location)) {
         settings::playTouch();
         failTry();
     }

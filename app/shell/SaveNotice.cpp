@@ -31,17 +31,19 @@ void showNotice() {
     banner->addChild(title);
     banner->addChild(detail);
     banner->setOpacity(0);
-    banner->runAction(Sequence::create(FadeIn::create(0.3f), DelayTime::create(kShownSeconds), FadeOut::create(0.5f),
-                                       CallFunc::create([] {
-                                           // Only our own banner goes; another notice may have come since.
-                                           Director& d = Engine::get().director();
-                                           if (d.getNotificationNode() && d.getNotificationNode()->getName() == "save_notice")
-                                               d.setNotificationNode(nullptr);
-                                       })));
+    banner->runAction(Sequence::create(
+        FadeIn::create(0.3f), DelayTime::create(kShownSeconds), FadeOut::create(0.5f), CallFunc::create([] {
+            // Only our own banner goes; another notice may have come since.
+            Director& d = Engine::get().director();
+            if (d.getNotificationNode() && d.getNotificationNode()->getName() == "save_notice")
+                d.setNotificationNode(nullptr);
+        })));
     director.setNotificationNode(banner);
     log("notice: %s", kSaveNoticeText);
 }
 
 }  // namespace
 
-void watchSaving(engine::StoredSettings& settings) { settings.setOnSaveProblem(&showNotice); }
+void watchSaving(engine::StoredSettings& settings) {
+    settings.setOnSaveProblem(&showNotice);
+}

@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
+#include "engine/file_utils.h"
 #include "engine/log.h"
 
 namespace {
@@ -81,6 +83,17 @@ SqliteLearningStore::SqliteLearningStore(std::string path) {
         return;
     }
     std::string why;
+    // SQLite would follow a link and wait on a FIFO: what is no regular file
+    // (the database or its journal) is refused and left as it is.
+    for (const std::string& name : {path, path + "-wal", path + "-shm"}) {
+        const char* kind = engine::FileUtils::kindAt(name);
+        if (*kind && std::strcmp(kind, "missing") != 0) {
+            engine::logWarning("learning store %s refused: %s is %s, not a regular file; answers are kept in memory only",
+                               path.c_str(), name.c_str(), kind);
+            open(":memory:", why);
+            return;
+        }
+    }
     if (open(path, why)) return;
     close();
     // Kept for whoever looks into it; the -wal file belongs with it.
@@ -117,7 +130,8 @@ bool SqliteLearningStore::exec(const char* sql) {
 }
 
 bool SqliteLearningStore::open(const std::string& path, std::string& why) {
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         why = std::string("cannot be opened (") + sqlite3_errstr(rc) + ")";
         return false;

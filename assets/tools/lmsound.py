@@ -39,7 +39,6 @@ def jobs(stage, src):
     out = []
     if stage == "voices":
         voices = os.path.join(src, "voices")
-        table = os.path.join(voices, "voices.tsv")
         lexicon = read_lexicon(src)
         rules = common.read_table(os.path.join(voices, "rules.tsv"))
         shared = [os.path.join(voices, n) for n in (VARIANT + ".voice", "lexicon.tsv", "rules.tsv")]
@@ -52,8 +51,8 @@ def jobs(stage, src):
                 continue
             settings = dict(kv.split("=", 1) for kv in row["settings"].split())
             rule = next(r for r in rules if fnmatch.fnmatch(target, r["pattern"]))
-            made_by = [row["source"]] + ([table] if row["source"] != table else [])
-            out.append({"kind": "voice", "out": target, "sources": made_by + shared + tools,
+            # A voice is remade when its own table changes (voices.tsv, or the letter table).
+            out.append({"kind": "voice", "out": target, "sources": [row["source"]] + shared + tools,
                         "spec": {"lang": row["lang"], "text": spoken_text(row["lang"], row["text"], lexicon),
                                  "settings": settings, "variant": os.path.join(voices, VARIANT + ".voice"),
                                  "span": [float(rule["min"]), float(rule["max"])], "fade": float(rule["fade"]),

@@ -13,7 +13,8 @@
 
 namespace engine {
 
-AppendLog::AppendLog(std::string path, size_t rotateBytes) : path_(std::move(path)), rotateBytes_(rotateBytes) {}
+AppendLog::AppendLog(std::string path, size_t rotateBytes)
+    : path_(std::move(path)), rotateBytes_(rotateBytes) {}
 
 // The file at the name if it is a regular one of ours; -1 (said once) if not.
 int AppendLog::openOwn() {
@@ -40,11 +41,13 @@ bool AppendLog::append(const std::string& line) {
     if (fd < 0) return false;
     const std::string out = line + "\n";
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<size_t>(st.st_size) + out.size() > rotateBytes_) {
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 &&
+        static_cast<size_t>(st.st_size) + out.size() > rotateBytes_) {
         ::close(fd);
         // The old copy before it goes is only ever a file we wrote.
         if (std::rename(path_.c_str(), oldCopyOf(path_).c_str()) != 0) {
-            if (!warned_) logWarning("log file %s cannot be rotated: %s", path_.c_str(), std::strerror(errno));
+            if (!warned_)
+                logWarning("log file %s cannot be rotated: %s", path_.c_str(), std::strerror(errno));
             warned_ = true;
             return false;
         }
@@ -57,7 +60,8 @@ bool AppendLog::append(const std::string& line) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (!warned_) logWarning("log file %s cannot be written: %s", path_.c_str(), std::strerror(errno));
+            if (!warned_)
+                logWarning("log file %s cannot be written: %s", path_.c_str(), std::strerror(errno));
             warned_ = true;
             ::close(fd);
             return false;

@@ -20,13 +20,7 @@ namespace {
 
 FileUtils::BeforeRenameHook g_beforeRename = nullptr;
 
-// What sits at a name, the name itself never followed: "" for a regular
-// file, else what it is instead ("missing" when nothing is there).
-const char* kindAt(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return "missing";
-    return FileUtils::kindOf(st.st_mode);
-}
+const char* kindAt(const std::string& path) { return FileUtils::kindAt(path); }
 
 bool isRegularFile(const std::string& path) { return *kindAt(path) == '\0'; }
 
@@ -118,6 +112,12 @@ void FileUtils::warnMissing(const std::string& path) {
         }
     }
     logWarning("file not found: %s", path.c_str());
+}
+
+const char* FileUtils::kindAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return "missing";
+    return kindOf(st.st_mode);
 }
 
 const char* FileUtils::kindOf(unsigned mode) {

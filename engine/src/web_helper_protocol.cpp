@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void LineReader::feed(const char* bytes, size_t size) { buffer_.append(bytes, size); }
+void LineReader::feed(const char* bytes, size_t size) {
+    buffer_.append(bytes, size);
+}
 
 bool LineReader::next(std::string& line) {
     for (;;) {
@@ -79,15 +81,24 @@ HelperReply parseHelperReply(const std::string& line) {
     const std::string word = r.text.substr(0, space);
     r.detail = space == std::string::npos ? std::string{} : r.text.substr(space + 1);
     using K = HelperReply::Kind;
-    if (r.text == "ready") r.kind = K::Ready;
-    else if (r.text == "shown") r.kind = K::Shown;
-    else if (r.text == "key back") r.kind = K::KeyBack;
-    else if (r.text == "web-process-terminated") r.kind = K::ProcessEnded;
-    else if (word == "failed") r.kind = K::Failed;
-    else if (word == "refused" && !r.detail.empty()) r.kind = K::Refused;
-    else if (word == "loaded") r.kind = K::Loaded;
-    else if (word == "load-failed") r.kind = K::LoadFailed;
-    else r.kind = K::Unknown;
+    if (r.text == "ready")
+        r.kind = K::Ready;
+    else if (r.text == "shown")
+        r.kind = K::Shown;
+    else if (r.text == "key back")
+        r.kind = K::KeyBack;
+    else if (r.text == "web-process-terminated")
+        r.kind = K::ProcessEnded;
+    else if (word == "failed")
+        r.kind = K::Failed;
+    else if (word == "refused" && !r.detail.empty())
+        r.kind = K::Refused;
+    else if (word == "loaded")
+        r.kind = K::Loaded;
+    else if (word == "load-failed")
+        r.kind = K::LoadFailed;
+    else
+        r.kind = K::Unknown;
     return r;
 }
 

@@ -4,10 +4,13 @@
                                             writes nothing, the first keeps every count; after a
                                             kill -9 of the holder the next start takes the folder
   data_folder_test.py APP RESOURCES files   a FIFO, a link and a folder in place of the settings,
-                                            the analytics log and a resource file: each refused
+                                            the analytics log, the learning database and a
+                                            resource file: each refused
                                             with one line, nothing blocks; the analytics log rotates
   data_folder_test.py APP RESOURCES notice  a data folder that takes no writes: the parent's
                                             banner, once, over the scenes that follow
+  data_folder_test.py APP RESOURCES home    HOME unset: the password database's home, and without
+                                            one a refusal in one line (as root, run as other users)
   data_folder_test.py APP RESOURCES window  (under xvfb-run) a second windowed instance says in a
                                             window of its own that the app is open, and ends on a key
 """
@@ -124,9 +127,9 @@ def case_files(app, resources, work):
     with open(victim, "w") as f:
         f.write("keep me")
     # What the tour touches: the settings at start, the analytics log at the main menu,
-    # the game menu's voice.
+    # the learning database at the first letter card, the game menu's voice.
     places = [("settings", "data/settings.plist"), ("analytics", "data/analytics.log"),
-              ("resource", "tree/sound/judul.mp3")]
+              ("learning", "data/belajar.sqlite"), ("resource", "tree/sound/judul.mp3")]
     for what, rel in places:
         for kind in ("fifo", "link", "folder"):
             case = os.path.join(work, "%s-%s" % (what, kind))
@@ -140,8 +143,10 @@ def case_files(app, resources, work):
             start = time.monotonic()
             r = subprocess.run([app, "--headless", "--resources", tree, "--data-dir", os.path.join(case, "data"),
                                 "--script", "-"],
-                               input="wait 9\nexpect-scene MainMenu\ntap-name b_play\nwait 1\n"
-                                     "expect-scene StagePlayScene\nquit\n",
+                               input="wait 9\nexpect-scene MainMenu\ntap-name b_study\nwait 1.2\n"
+                                     "tap-image stage/belajar1.png\nwait 4\nexpect-scene Belajar1\nkey back\nwait 2\n"
+                                     "expect-scene Belajar\nkey back\nwait 2\nexpect-scene MainMenu\n"
+                                     "tap-name b_play\nwait 1\nexpect-scene StagePlayScene\nquit\n",
                                capture_output=True, text=True, timeout=90)
             took = time.monotonic() - start
             named = [l for l in r.stderr.splitlines() if target in l]
@@ -240,10 +245,44 @@ def case_window(app, resources, work):
     holder.finish()
 
 
+def case_home(app, resources, work):
+    import pwd
+    if os.geteuid() != 0 or not shutil.which("setpriv"):
+        print("skipped: needs root and setpriv to run as users of the password database's choosing")
+        return
+    env = {k: v for k, v in os.environ.items() if k not in ("HOME", "XDG_DATA_HOME")}
+    os.chmod(work, 0o777)  # the current folder is one they could write: the app must not
+
+    def run_as(uid):
+        return subprocess.run(["setpriv", "--reuid=%d" % uid, "--regid=%d" % uid, "--clear-groups", app,
+                               "--headless", "--resources", resources], env=env, cwd=work,
+                              capture_output=True, text=True, timeout=60)
+
+    # A user the database knows: its home, even unwritable, is where the data folder is looked for.
+    nobody = pwd.getpwnam("nobody")
+    r = run_as(nobody.pw_uid)
+    expected = os.path.join(nobody.pw_dir, ".local/share/lenteramengaji")
+    check(expected in r.stderr, "HOME unset: the data folder under the database's home %s: %r" % (expected, r.stderr[-300:]))
+    check(not os.path.exists(os.path.join(work, ".local")), "never under the current folder")
+    # A user it does not know: one line, status 2, nothing made.
+    unknown = 54321
+    while True:
+        try:
+            pwd.getpwuid(unknown)
+            unknown += 1
+        except KeyError:
+            break
+    r = run_as(unknown)
+    check(r.returncode == 2, "no home at all: status 2 (%d)" % r.returncode)
+    check(r.stderr.count("\n") == 1 and "HOME is not set" in r.stderr, "one line says why: %r" % r.stderr)
+    check(os.listdir(work) == [], "nothing made in the current folder: %r" % os.listdir(work))
+
+
 def main():
     app, resources, case = sys.argv[1], sys.argv[2], sys.argv[3]
     with tempfile.TemporaryDirectory() as work:
-        {"lock": case_lock, "files": case_files, "notice": case_notice, "window": case_window}[case](app, resources, work)
+        {"lock": case_lock, "files": case_files, "notice": case_notice, "window": case_window,
+         "home": case_home}[case](app, resources, work)
     if FAILURES:
         print("%d check(s) failed" % len(FAILURES), file=sys.stderr)
         return 1

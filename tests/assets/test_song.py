@@ -100,6 +100,15 @@ class Score(unittest.TestCase):
                 failures.append("%s sung as [%s], the table says [%s]" % (ar, said, want))
         self.assertFalse(failures, "\n" + "\n".join(failures))
 
+    def test_the_letter_badges_pop_in_the_order_the_letters_are_sung(self):
+        # The verse pops badge k with the k-th letter it sings, the car ride goes on with 15 and up.
+        with open(os.path.join(ASSETS, "art", "catalog.json"), encoding="utf-8") as f:
+            badges = next(e for e in json.load(f) if e["out"] == "lagu/zarirur/{n}.png")["each"]
+        glyph = {int(b["n"]): b["glyph"] for b in badges}
+        sung = [seg["ar"] for kind in ("verse", "car") for line in self.plan["lines"][kind]
+                for seg in line["segments"][0::2]]
+        self.assertEqual([glyph[k] for k in range(1, len(sung) + 1)], sung)
+
     def test_one_tempo_sections_fitted_by_rests(self):
         # The melody moves in half beats everywhere: its shortest step is one length in
         # every section (the sections still start on the episodes' times: rests fill up).

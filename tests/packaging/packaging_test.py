@@ -118,8 +118,14 @@ def case_validate(build):
 def case_deb(build):
     with tempfile.TemporaryDirectory() as work:
         out = os.path.join(work, "out")
-        subprocess.run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out],
-                       check=True, stdout=subprocess.DEVNULL)
+        cpack = ["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out]
+        r = subprocess.run(cpack, capture_output=True, text=True)
+        if r.returncode != 0:
+            # CPack shows only what dpkg-shlibdeps wrote, not how it ended: again with its debug
+            # output, which has the tool's status and its warnings, so a failure names its cause.
+            again = subprocess.run(cpack + ["-D", "CPACK_DEBIAN_PACKAGE_DEBUG=ON"], capture_output=True, text=True)
+            raise SystemExit("cpack failed (%d): %s\n--- with its debug output (%d):\n%s" %
+                             (r.returncode, r.stderr[-2000:], again.returncode, again.stdout[-4000:] + again.stderr[-2000:]))
         # The app's package first.
         debs = sorted((os.path.join(out, f) for f in os.listdir(out) if f.endswith(".deb")),
                       key=lambda d: os.path.basename(d).split("_")[0])

@@ -16,7 +16,9 @@ using lmtest::ScratchDir;
 
 namespace {
 
-void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+void settle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
 
 }  // namespace
 
@@ -24,12 +26,13 @@ void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
 // so the extras never reach the menu the first one opened.
 TEST(HelperWebView, AtMostOneBackKeyAFrame) {
     ScratchDir dir;
-    const std::string helper = dir.put("helper.sh",
-                                       "#!/bin/sh\n"
-                                       "printf 'lmweb ready\\nlmweb key back\\nlmweb key back\\nlmweb key back\\n'\n"
-                                       "read first; read second\n"
-                                       "printf 'lmweb key back\\n'\n"
-                                       "cat >/dev/null\n");
+    const std::string helper =
+        dir.put("helper.sh",
+                "#!/bin/sh\n"
+                "printf 'lmweb ready\\nlmweb key back\\nlmweb key back\\nlmweb key back\\n'\n"
+                "read first; read second\n"
+                "printf 'lmweb key back\\n'\n"
+                "cat >/dev/null\n");
     ASSERT_EQ(::chmod(helper.c_str(), 0755), 0);
     int backs = 0;
     HelperWebViewFactory::Config config;
@@ -55,12 +58,23 @@ TEST(HelperProtocol, CommandsAreTakenOnlyWhenWellFormed) {
         const char* line;
         K kind;
     } cases[] = {
-        {"load file:///a/b.html", K::Load}, {"load", K::Unknown},          {"reload", K::Reload},
-        {"reload now", K::Unknown},         {"geometry 1 2 3 4", K::Geometry}, {"geometry 1 2 0 4", K::Unknown},
-        {"geometry 1 2 3", K::Unknown},     {"geometry 1 2 3 4 5", K::Unknown}, {"zoom 1.5", K::Zoom},
-        {"zoom 0", K::Unknown},             {"zoom nan", K::Unknown},        {"zoom 1.5x", K::Unknown},
-        {"show", K::Show},                  {"hide", K::Hide},               {"quit", K::Quit},
-        {"", K::Unknown},                   {"QUIT", K::Unknown},
+        {"load file:///a/b.html", K::Load},
+        {"load", K::Unknown},
+        {"reload", K::Reload},
+        {"reload now", K::Unknown},
+        {"geometry 1 2 3 4", K::Geometry},
+        {"geometry 1 2 0 4", K::Unknown},
+        {"geometry 1 2 3", K::Unknown},
+        {"geometry 1 2 3 4 5", K::Unknown},
+        {"zoom 1.5", K::Zoom},
+        {"zoom 0", K::Unknown},
+        {"zoom nan", K::Unknown},
+        {"zoom 1.5x", K::Unknown},
+        {"show", K::Show},
+        {"hide", K::Hide},
+        {"quit", K::Quit},
+        {"", K::Unknown},
+        {"QUIT", K::Unknown},
     };
     for (const auto& c : cases) EXPECT_EQ(parseHelperCommand(c.line).kind, c.kind) << c.line;
     const HelperCommand g = parseHelperCommand("geometry -5 7 640 480");

@@ -72,6 +72,17 @@ protected:
         return k;
     }
 
+    // A scene of one layer that notes every touch it is given.
+    TouchLog& showTouchLog() {
+        auto scene = engine::Scene::create();
+        auto log = TouchLog::make();
+        TouchLog* raw = log.get();
+        scene->addChild(log);
+        h_.director().replaceScene(scene);
+        h_.frames(1);
+        return *raw;
+    }
+
     Harness h_;
     engine::EngineTestApp app_;
 };
@@ -102,12 +113,7 @@ TEST_F(ScriptDriverTest, WaitsLetWholeFramesPass) {
 
 // A drag presses, moves once a frame along the line and lets go at the end.
 TEST_F(ScriptDriverTest, DragMovesOnceAFrameAndReleasesAtTheEnd) {
-    auto scene = engine::Scene::create();
-    auto log = TouchLog::make();
-    TouchLog* raw = log.get();
-    scene->addChild(log);
-    h_.director().replaceScene(scene);
-    h_.frames(1);
+    TouchLog* raw = &showTouchLog();
     ScriptDriver d(hooks());
     ASSERT_TRUE(d.loadText("drag", "drag 100 100 200 300 0.25\ndown 5 6\nmove 7 8\nup 9 10\ntap 11 12\n"));
     EXPECT_EQ(play(d), 15);
@@ -128,12 +134,7 @@ TEST_F(ScriptDriverTest, DragMovesOnceAFrameAndReleasesAtTheEnd) {
 
 // A drag through several points goes along them at one speed, corner by corner.
 TEST_F(ScriptDriverTest, ADragThroughSeveralPointsFollowsThemAtOneSpeed) {
-    auto scene = engine::Scene::create();
-    auto log = TouchLog::make();
-    TouchLog* raw = log.get();
-    scene->addChild(log);
-    h_.director().replaceScene(scene);
-    h_.frames(1);
+    TouchLog* raw = &showTouchLog();
     ScriptDriver d(hooks());
     // 100 points right, then 200 up: 30 frames, the corner at frame 10.
     ASSERT_TRUE(d.loadText("path", "drag 0 0 100 0 100 200 0.5\n"));

@@ -2,14 +2,15 @@
 // starts the app with sound, the splash and the main menu (its trace on the
 // console, its picture against the desktop's), a touch into the learning
 // menu, Escape as the back key, the page's visibility as background and
-// foreground, the store's page from the gift dropdown in its sandboxed frame
-// (held to the shipped pages' folder), the exit box (a link in a new tab, the end of the app back to the
-// loading page), and stored settings that survive the reload and a closed tab.
+// foreground, the store's page from the gift dropdown behind the parental gate
+// in its sandboxed frame (held to the shipped pages' folder), the exit box (a
+// link in a new tab behind the gate, the end of the app back to the loading
+// page), and stored settings that survive the reload and a closed tab.
 //
 // usage: node browser_test.mjs SITE NODE_MODULES DESKTOP_APP RESOURCES WORK
 import path from 'node:path';
 import fs from 'node:fs';
-import { serve, launch, listen, waitFor, desktopRun, findNode, check, failed, passGate, tapNode } from './site.mjs';
+import { serve, launch, listen, waitFor, desktopRun, findNode, check, failed } from './site.mjs';
 
 const [site, nodeModules, desktopApp, resources, work] = process.argv.slice(2);
 const W = 1280, H = 768;
@@ -28,9 +29,15 @@ const [giftDump, storeDump] = desktopRun(desktopApp, resources,
   path.join(work, 'desktop-gift'), ['--window-size', `${W}x${H}`]).stdout.split('\n').filter((l) => l.startsWith('{'))
   .map((l) => JSON.parse(l));
 const storeEntry = findNode(giftDump, (n) => n.name === 'b_wrenharbor_store');
-if (!storeEntry || !findNode(storeDump, (n) => n.name === 'instruction')) {
-  throw new Error('the desktop gift dropdown lacks the store button, or it does not lead to the parental gate');
-}
+const storeBack = findNode(storeDump, (n) => n.name === 'b_back');
+if (!storeEntry || !storeBack) throw new Error('the desktop gift dropdown or store lacks a button this test taps');
+// The gate's three buttons, by place (they keep their places; their digits move).
+const [gateDump] = desktopRun(desktopApp, resources, 'wait 10\ntap-name b_setting\nwait 2.2\ndump -\nquit\n',
+  path.join(work, 'desktop-gate'), ['--window-size', `${W}x${H}`]).stdout.split('\n').filter((l) => l.startsWith('{'))
+  .map((l) => JSON.parse(l));
+const gatePlaces = [];
+findNode(gateDump, (n) => { if (/^angka[123]$/.test(n.name || '')) gatePlaces.push(n); return false; });
+if (gatePlaces.length !== 3) throw new Error('the desktop gate lacks its three buttons');
 const desktopMenu = fs.readFileSync(path.join(work, 'desktop', 'menu.png')).toString('base64');
 
 const server = await serve(path.resolve(site));
@@ -46,6 +53,21 @@ try {
   let page = await context.newPage();
   let log = listen(page);
   const scene = (name, from = 0) => log.events.slice(from).find((e) => e.ev === 'scene' && e.name === name);
+  // A parent at the gate: reads the instruction from its log line, taps the digit where it stands now.
+  const numbers = { satu: 1, dua: 2, tiga: 3, empat: 4, lima: 5 };
+  const lastLog = (prefix) => [...log.events].reverse().find((e) => e.ev === 'log' && e.text.startsWith(prefix));
+  const passGate = async (from) => {
+    await waitFor('the parental gate', () => scene('Verifikasi', from), 5000);
+    await page.waitForTimeout(2300);  // everything has grown
+    const words = lastLog('gate: Tekan').text.split(' ');
+    const digit = numbers[words[3]], count = numbers[words[5]];
+    for (let i = 0; i < count; ++i) {
+      const places = lastLog('gate places:').text.split(' ').slice(2).map(Number);
+      const button = gatePlaces[places.indexOf(digit)];
+      await page.touchscreen.tap(centre(button).x, centre(button).y);
+      await page.waitForTimeout(300);
+    }
+  };
   const started = Date.now();
   await page.goto(server.url + '?trace=1');
   await page.waitForSelector('#loader.ready #start', { state: 'visible', timeout: 60000 });
@@ -97,10 +119,7 @@ try {
   // The store's shipped page, in a frame over the area below the header.
   mark = log.events.length;
   await page.touchscreen.tap(centre(storeEntry).x, centre(storeEntry).y);
-  // Every link out passes the parental gate first.
-  await waitFor('the parental gate', () => scene('Verifikasi', mark), 5000);
-  await page.waitForTimeout(1000);
-  await passGate(page);
+  await passGate(mark);
   await waitFor('the store scene', () => scene('Marketplace', mark), 8000);
   const frame = page.frameLocator('iframe.lm-webview');
   await frame.locator('h1').filter({ hasText: 'Toko Wrenharbor' }).waitFor({ timeout: 5000 });
@@ -147,7 +166,7 @@ try {
   check(await page.evaluate(() => history.length) === entries,
     'the frame\'s pages replace each other, so the tab\'s history stays the app\'s back key');
   mark = log.events.length;
-  if (!await tapNode(page, (n) => n.name === 'b_back')) throw new Error('the store has no back button');
+  await page.touchscreen.tap(centre(storeBack).x, centre(storeBack).y);
   await waitFor('back to the main menu from the store', () => scene('MainMenu', mark), 5000);
   check(await page.locator('iframe.lm-webview').count() === 0, 'back leaves the store and its frame is gone');
   await page.waitForTimeout(1000);
@@ -181,14 +200,12 @@ try {
   await page.waitForTimeout(2000);
   await page.keyboard.press('Escape');
   await page.waitForTimeout(2000);
-  const tab = context.waitForEvent('page', { timeout: 15000 });
-  const reloaded = page.waitForEvent('load', { timeout: 25000 });
+  const tab = context.waitForEvent('page', { timeout: 20000 });
+  const reloaded = page.waitForEvent('load', { timeout: 30000 });
   const wentOutside = outside.length;
   mark = log.events.length;
   await page.touchscreen.tap(centre(review).x, centre(review).y);
-  await waitFor('the parental gate before the rating', () => scene('Verifikasi', mark), 5000);
-  await page.waitForTimeout(1000);
-  await passGate(page);
+  await passGate(mark);
   const opened = await tab;
   await waitFor('the store page request', () => outside.length > wentOutside, 5000);
   check(opened !== page && /^https:\/\//.test(outside[wentOutside]), `the review button opens ${outside[wentOutside]} in a new tab`);

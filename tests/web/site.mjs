@@ -133,16 +133,3 @@ export async function tapNode(page, test) {
   return true;
 }
 
-// A parent at the parental gate shown now: reads "Tekan angka D sebanyak C
-// kali" from the dump and taps the digit that many times (it moves after each tap).
-export async function passGate(page) {
-  const numbers = { satu: 1, dua: 2, tiga: 3, empat: 4, lima: 5 };
-  const label = findNode(await sceneDump(page), (n) => n.name === 'instruction');
-  const words = ((label && label.text) || '').split(/\s+/);
-  const digit = numbers[words[2]], count = numbers[words[4]];
-  if (!digit || !count) throw new Error('no gate instruction to read: ' + (label && label.text));
-  for (let i = 0; i < count; ++i) {
-    if (!await tapNode(page, (n) => n.name === 'angka' + digit)) throw new Error('no digit ' + digit + ' on the gate');
-    await page.waitForTimeout(300);
-  }
-}

@@ -50,6 +50,9 @@ public:
     static std::FILE* openRegularStream(const std::string& fullPath, std::string* why = nullptr);
     // "" for a regular file's mode, else what it is ("a FIFO", "a folder", ...).
     static const char* kindOf(unsigned mode);
+    // The same for what sits at a name, the name itself never followed;
+    // "missing" when nothing is there. For files opened by other libraries.
+    static const char* kindAt(const std::string& path);
     // Writes crash-safely: a temporary file in the same folder under a name
     // of its own (created exclusively, never through a link), fsync, rename
     // over the old one, fsync of the folder. False (with a warning) on failure.

@@ -32,17 +32,28 @@ private:
 struct HelperCommand {
     enum class Kind { Load, Reload, Geometry, Show, Hide, Zoom, Quit, Unknown };
     Kind kind = Kind::Unknown;
-    std::string url;             // load
+    std::string url;                 // load
     int x = 0, y = 0, w = 0, h = 0;  // geometry: w and h at least 1
-    double zoom = 1.0;           // zoom: within (0.05, 20)
+    double zoom = 1.0;               // zoom: within (0.05, 20)
 };
 // A command line as the helper takes it; a malformed one is Unknown.
 HelperCommand parseHelperCommand(const std::string& line);
 
 struct HelperReply {
-    enum class Kind { Ready, Shown, Failed, Refused, ProcessEnded, KeyBack, Loaded, LoadFailed, Unknown, NotOurs };
+    enum class Kind {
+        Ready,
+        Shown,
+        Failed,
+        Refused,
+        ProcessEnded,
+        KeyBack,
+        Loaded,
+        LoadFailed,
+        Unknown,
+        NotOurs
+    };
     Kind kind = Kind::NotOurs;
-    std::string text;  // the reply after "lmweb "
+    std::string text;    // the reply after "lmweb "
     std::string detail;  // after the reply's first word
 };
 // A line from the helper as the app takes it.

@@ -49,7 +49,8 @@ DataFolderLock::DataFolderLock(const std::string& dataDir) : dir_(canonical(data
     std::string why;
     fd_ = FileUtils::openRegularFile(path_, O_RDWR | O_CREAT, &why, 0644);
     // A read-only folder that already has the file can still be locked.
-    if (fd_ < 0 && (errno == EROFS || errno == EACCES)) fd_ = FileUtils::openRegularFile(path_, O_RDONLY, &why);
+    if (fd_ < 0 && (errno == EROFS || errno == EACCES))
+        fd_ = FileUtils::openRegularFile(path_, O_RDONLY, &why);
     if (fd_ < 0) {
         error_ = path_ + ": " + why;
         return;
@@ -91,7 +92,8 @@ std::string passwordDatabaseHome() {
     struct passwd* found = nullptr;
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::string buf(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir) return {};
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir)
+        return {};
     return found->pw_dir;
 }
 

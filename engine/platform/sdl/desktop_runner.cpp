@@ -476,7 +476,6 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
     if (dataDir.empty()) {
         std::fprintf(stderr, "%s: no data folder: HOME is not set and the password database has no home "
                      "for this user (--data-dir DIR names one)\n", o.appName.c_str());
-        SDL_Quit();
         return 2;
     }
     std::error_code ec;
@@ -496,8 +495,6 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
             if (!showNoticeWindow(notice))
                 std::fprintf(stderr, "%s: no window for the notice: %s\n", o.appName.c_str(), SDL_GetError());
         }
-        IMG_Quit();
-        SDL_Quit();
         return kStatusAlreadyOpen;
     }
     if (folderLock.state() == DataFolderLock::State::Unusable)

@@ -10,8 +10,8 @@
 namespace engine {
 
 bool showNoticeWindow(const NoticeWindow& n) {
-    SDL_Window* window = SDL_CreateWindow(n.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, n.width,
-                                          n.height, 0);
+    SDL_Window* window = SDL_CreateWindow(n.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          n.width, n.height, 0);
     if (!window) return false;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {

@@ -43,6 +43,22 @@ TEST_F(Belajar1Test, ArrowsWrapAroundAtBothEnds) {
     EXPECT_NE(h.findImage("gameplay/hijaiyah/1.png"), nullptr);
 }
 
+// The card names come from the asset sources' letter table; stepping through all
+// 28 shows each letter's own name with its own picture.
+TEST_F(Belajar1Test, EveryCardShowsItsLettersName) {
+    const char* names[28] = {"alif", "ba",  "ta",  "tsa", "jim",   "ha", "kha", "dal", "dzal", "ra",
+                             "zai",  "sin", "syin", "shad", "dhad", "tha", "zha", "ain", "ghain", "fa",
+                             "qaf",  "kaf", "lam", "mim",  "nun",  "wawu", "ha", "ya"};
+    for (int n = 1; n <= 28; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(layer<Belajar1>().currentIndex(), n - 1);
+        EXPECT_NE(h.findText(names[n - 1]), nullptr);
+        EXPECT_NE(h.findImage("gameplay/hijaiyah/" + std::to_string(n) + ".png"), nullptr);
+        tap("belajar/b_right.png");
+        h.advance(1.0);
+    }
+}
+
 TEST_F(Belajar1Test, EveryCardHeardIsRecordedAsAViewOfItsLetter) {
     const size_t before = Learner::store().answers(Learner::current().id).size();
     tap("belajar/b_left.png");

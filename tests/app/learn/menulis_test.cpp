@@ -4,11 +4,12 @@
 // child who stops is shown the way; both ways in open it.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "app/learn/learn_fixture.h"
 #include "engine/engine.h"
-#include "engine/stored_settings.h"
+#include "shell/Learner.h"
 #include "learn/Belajar.h"
 #include "learn/Belajar2.h"
 #include "learn/Menulis.h"
@@ -49,11 +50,10 @@ protected:
 TEST_F(MenulisTest, EveryLetterTracedByItsStrokesSoundsItsVoiceAndPraiseAndIsRemembered) {
     open(Menulis::createScene());
     h.advance(0.5);
-    auto& store = h.engine().settings();
     for (int letter = 1; letter <= 28; ++letter) {
         SCOPED_TRACE("letter " + std::to_string(letter));
         ASSERT_EQ(screen().currentLetter(), letter);
-        EXPECT_FALSE(store.getBoolForKey(Menulis::writtenKey(letter)));
+        EXPECT_EQ(Menulis::writtenLetters().count(letter), 0u);
         h.clearEvents();
         traceLetter();
         ASSERT_TRUE(screen().judge()->done());
@@ -62,7 +62,7 @@ TEST_F(MenulisTest, EveryLetterTracedByItsStrokesSoundsItsVoiceAndPraiseAndIsRem
         EXPECT_EQ(played().back(), "sound/hijaiyah/" + std::to_string(letter) + ".mp3");
         h.advance(1.5);
         EXPECT_TRUE(praised());
-        EXPECT_TRUE(store.getBoolForKey(Menulis::writtenKey(letter)));
+        EXPECT_EQ(Menulis::writtenLetters().count(letter), 1u);
         h.advance(1.0);
         EXPECT_EQ(timesPlayed("sound/star.mp3"), 1);
         tap("belajar/b_right.png");
@@ -95,6 +95,23 @@ TEST_F(MenulisTest, AStrokeDrawnBackwardsOrOffTheLetterWritesNothingAndTheHandSh
     h.move(screen().boxToScene(ra[1]));
     h.frames(1);
     EXPECT_EQ(h.findImage("trace/hand.png"), nullptr);
+}
+
+TEST_F(MenulisTest, EachChildSeesTheStarsOfTheLettersTheyWrote) {
+    const int64_t first = Learner::current().id;
+    open(Menulis::createScene(2));
+    traceLetter();
+    h.advance(3.0);
+    const int64_t second = Learner::addProfile();
+    ASSERT_NE(second, 0);
+    ASSERT_TRUE(Learner::choose(second));
+    EXPECT_TRUE(Menulis::writtenLetters().empty());
+    open(Menulis::createScene(2));
+    EXPECT_EQ(h.findImage("trace/star.png"), nullptr);
+    ASSERT_TRUE(Learner::choose(first));
+    EXPECT_EQ(Menulis::writtenLetters(), (std::set<int>{2}));
+    open(Menulis::createScene(2));
+    EXPECT_NE(h.findImage("trace/star.png"), nullptr);
 }
 
 TEST_F(MenulisTest, BackInTheMiddleOfThePraiseLeavesInSilence) {

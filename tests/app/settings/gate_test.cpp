@@ -89,6 +89,17 @@ TEST_F(GateTest, ATapAnywhereWhileTheGateWaitsToOpenFailsTheTry) {
     EXPECT_TRUE(scenes().empty());
 }
 
+TEST_F(GateTest, BackWhileTheGateWaitsToOpenCountsNoFailedTry) {
+    openWith(3, 3);
+    for (int i = 0; i < 3; ++i) tapDigit(3);
+    ASSERT_TRUE(h->tapName("b_back"));
+    h->advance(1.2);
+    h->director().replaceScene(Verifikasi::createScene());
+    h->advance(2.0);
+    gate = root<Verifikasi>();
+    EXPECT_EQ(gate->state(), Verifikasi::State::Counting);
+}
+
 TEST_F(GateTest, EveryVisitSaysItsDigitAndCountInWordsAndShowsNoOtherPictureOfThem) {
     std::set<std::pair<int, int>> pairs;
     std::set<std::vector<int>> arrangements;

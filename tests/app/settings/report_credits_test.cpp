@@ -153,6 +153,10 @@ TEST_F(ReportTest, LargeNumbersStayInsideTheirSlots) {
         EXPECT_GT(l->getWorldBoundingBox().size.width, 0.f);
     }
     EXPECT_FLOAT_EQ(cell("main_Play1")->getScale(), 1.f);  // a short number keeps its size
+    // A best score of any length stays on its cell's face (122 wide).
+    usage::recordScore("Play4", 2147483647);
+    showReport();
+    EXPECT_LE(cell("tertinggi_Play4")->getWorldBoundingBox().size.width, 122.f - 8.f);
 }
 
 TEST_F(ReportTest, CloseAndTheBackKeyReturnToTheSettingsThroughAHalfSecondFadeSilently) {

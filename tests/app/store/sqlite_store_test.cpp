@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,4 +217,36 @@ TEST(SqliteLearningStore, EveryAnswerRecordedBeforeAKillIsThereAfterIt) {
     const auto kept = after.answers(id);
     EXPECT_GE(static_cast<int>(kept.size()), last);
     EXPECT_GE(last, 200);
+}
+
+// A link, a FIFO or a folder where the database (or its journal) should be:
+// one line, nothing waits on the FIFO, the thing is left as it is and what
+// a link points to is never written; the answers stay in memory.
+TEST(SqliteLearningStore, WhatIsNoRegularFileIsRefusedAndLeftAlone) {
+    ::alarm(20);  // SQLite reading a FIFO would wait for ever: end the run instead
+    for (const char* at : {"belajar.sqlite", "belajar.sqlite-wal"}) {
+        for (int kind = 0; kind < 3; ++kind) {
+            SCOPED_TRACE(std::string(at) + " as kind " + std::to_string(kind));
+            ScratchDir dir;
+            const std::string file = dir.file("belajar.sqlite");
+            const std::string other = dir.file("elsewhere.sqlite");
+            { SqliteLearningStore(other).addProfile("Anak lain", 0); }
+            const std::string target = dir.file(at);
+            const int made = kind == 0   ? ::symlink(other.c_str(), target.c_str())
+                             : kind == 1 ? ::mkfifo(target.c_str(), 0644)
+                                         : ::mkdir(target.c_str(), 0755);
+            ASSERT_EQ(made, 0);
+            const auto names = dir.list();
+            LogCapture log;
+            SqliteLearningStore s(file);
+            ASSERT_EQ(log.warnings().size(), 1u);
+            EXPECT_NE(log.warnings()[0].find("not a regular file"), std::string::npos) << log.warnings()[0];
+            EXPECT_EQ(s.path(), "");
+            const int64_t id = s.addProfile("Anak 1", 0);
+            EXPECT_TRUE(s.record(answerOf(id, "3", "3", 1)));
+            EXPECT_EQ(dir.list(), names) << "nothing set aside, nothing made beside it";
+            EXPECT_EQ(SqliteLearningStore(other).profiles().size(), 1u) << "a link's target is untouched";
+        }
+    }
+    ::alarm(0);
 }
