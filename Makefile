@@ -56,7 +56,8 @@ install: deps
 uninstall:
 	@test -f build/release/install_manifest.txt || { echo "make: nothing installed from this tree" >&2; exit 1; }
 	xargs -d '\n' rm -fv <build/release/install_manifest.txt
-	-find $(PREFIX)/share/lenteramengaji $(PREFIX)/share/doc/lenteramengaji $(PREFIX)/libexec/lenteramengaji \
+	-find $(PREFIX)/share/lenteramengaji $(PREFIX)/share/doc/lenteramengaji $(PREFIX)/share/doc/lenteramengaji-webview \
+	  $(PREFIX)/libexec/lenteramengaji \
 	  -depth -type d -empty -delete 2>/dev/null
 
 # The Debian package of an optimised build, and the screenshots its metainfo names.

@@ -1,6 +1,8 @@
 #include "games/GameScenes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/action.h"
 #include "engine/button.h"
@@ -10,7 +12,9 @@
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 #include "shell/HijaiyahTables.h"
+#include "shell/Learner.h"
 #include "shell/MyAudioManager.h"
+#include "shell/Practice.h"
 #include "shell/ScreenTable.h"
 #include "shell/_Helper.h"
 
@@ -59,6 +63,44 @@ MyAudioManager* audio() {
 
 int randomIn(int low, int high) {
     return engine::Engine::get().random().range(low, high);
+}
+
+std::unique_ptr<Practice> latihanFor(std::vector<std::string> items) {
+    if (!Practice::chosen) return nullptr;
+    return std::make_unique<Practice>(std::move(items), Practice::Options{});
+}
+
+std::string latihanNext(Practice& plan) {
+    return plan.next(Learner::mastery(), Learner::now(), randomIn);
+}
+
+std::vector<std::string> latihanOthers(const Practice& plan, const std::string& item, int count,
+                                       const std::vector<std::string>& pool) {
+    return plan.others(item, count, pool, Learner::mastery(), Learner::now(), randomIn);
+}
+
+std::vector<std::string> letterItems() {
+    std::vector<std::string> v;
+    for (int l = 1; l <= tables::kLetterCount; ++l) v.push_back(Learner::letterItem(l));
+    return v;
+}
+
+std::vector<std::string> shapeItems() {
+    std::vector<std::string> v;
+    for (int l = 1; l <= tables::kLetterCount; ++l) v.push_back(Learner::shapeItem(l));
+    return v;
+}
+
+int itemLetter(const std::string& item) {
+    return std::atoi(item.c_str());
+}
+
+int itemMark(const std::string& item) {
+    const std::string mark = item.substr(std::min(item.size(), item.find_first_not_of("0123456789")));
+    if (mark == "a" || mark == "an") return 0;
+    if (mark == "i" || mark == "in") return 1;
+    if (mark == "u" || mark == "un") return 2;
+    return -1;
 }
 
 std::shared_ptr<engine::Sprite> makeCountBox(const CountBoxLook& look, const std::string& icon,

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/layer.h"
 #include "engine/types.h"
@@ -19,6 +20,7 @@ class Sequence;
 class Sprite;
 }  // namespace engine
 class MyAudioManager;
+class Practice;
 
 // The scene class of game `learnPlay` (1..6), "" for another number.
 const char* gameSceneName(int learnPlay);
@@ -45,6 +47,21 @@ std::string clockText(float timeLeft);
 // The audio manager, and a number from the shared random generator in low..high (both included).
 MyAudioManager* audio();
 int randomIn(int low, int high);
+
+// "Latihan", when the child chose it on the level screen: a practice plan
+// over the game's `items` for the chosen child; null when a level was chosen.
+std::unique_ptr<Practice> latihanFor(std::vector<std::string> items);
+// The plan's next item, and `count` other items of `pool` to offer beside
+// it, from the chosen child's mastery and the shared random generator.
+std::string latihanNext(Practice& plan);
+std::vector<std::string> latihanOthers(const Practice& plan, const std::string& item, int count,
+                                       const std::vector<std::string>& pool);
+// The items of the letters heard ("1".."28") and seen ("1s".."28s").
+std::vector<std::string> letterItems();
+std::vector<std::string> shapeItems();
+// An item's letter number ("12an" is 12) and mark within its kind ("12an" is 0, "12u" 2; none -1).
+int itemLetter(const std::string& item);
+int itemMark(const std::string& item);
 
 // How every game opens: the theme down to a tenth, the device keys heard,
 // and the background picture under everything.

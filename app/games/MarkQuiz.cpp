@@ -168,8 +168,23 @@ void MarkQuiz::onKeyReleased(KeyCode code) {
 }
 
 void MarkQuiz::acakSoal() {
-    letter_ = randomIn(_Helper::random_min, _Helper::random_max);
-    mark_ = randomIn(0, 2);
+    const bool tanwin = std::string(table_.statisticsName) == "Play3";
+    if (!latihan_ && Practice::chosen) {
+        // A letter with its three marks together, so that the marks are told apart from the start.
+        std::vector<std::string> items;
+        for (int l = 1; l <= tables::kLetterCount; ++l)
+            for (int k = 0; k < 3; ++k)
+                items.push_back(tanwin ? Learner::tanwinItem(l, k) : Learner::harakatItem(l, k));
+        latihan_ = latihanFor(std::move(items));
+    }
+    if (latihan_) {
+        const std::string item = latihanNext(*latihan_);
+        letter_ = itemLetter(item);
+        mark_ = std::max(0, itemMark(item));
+    } else {
+        letter_ = randomIn(_Helper::random_min, _Helper::random_max);
+        mark_ = randomIn(0, 2);
+    }
     syllableText_ = (*table_.syllables[mark_])[letter_ - 1];
     markName_ = table_.markNames[mark_];
 }
@@ -205,6 +220,7 @@ void MarkQuiz::cekJawabanCallBack(Node* sender) {
         return tanwin ? Learner::tanwinItem(letter_, mark) : Learner::harakatItem(letter_, mark);
     };
     Learner::answer(table_.statisticsName, item(mark_), item(tag), tag == mark_, static_cast<int>(answers_.size()));
+    if (latihan_) latihan_->answered(tag == mark_);
 
     if (tag == mark_) {
         lastAnswerRight_ = true;

@@ -13,6 +13,7 @@
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "shell/HijaiyahTables.h"
+#include "shell/Practice.h"
 
 using SyllableTable = tables::SyllableTable;
 
@@ -72,6 +73,7 @@ private:
     float ox_ = 0.f;
     float oy_ = 0.f;
     bool ended_ = false;
+    std::unique_ptr<Practice> latihan_;  // "Latihan" chosen instead of a level
 
     engine::Sprite* timeBox_ = nullptr;
     engine::Label* timeLabel_ = nullptr;

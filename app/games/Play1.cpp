@@ -76,6 +76,7 @@ bool Play1::init() {
 
     rangeLow_ = _Helper::random_min;
     rangeHigh_ = _Helper::random_max;
+    latihan_ = latihanFor(letterItems());
     drawQuestion(true);
 
     for (int i = 0; i < 3; ++i) {
@@ -114,6 +115,16 @@ void Play1::onKeyReleased(KeyCode code) {
 }
 
 void Play1::drawQuestion(bool first) {
+    if (latihan_) {
+        // The plan never draws the same letter twice running; beside it, what the child takes it for.
+        const std::string item = latihanNext(*latihan_);
+        correctLetter_ = itemLetter(item);
+        const auto others = latihanOthers(*latihan_, item, 2, letterItems());
+        const int rightTile = randomIn(0, 2);
+        for (int i = 0, o = 0; i < 3; ++i)
+            tileLetters_[i] = i == rightTile ? correctLetter_ : itemLetter(others[static_cast<size_t>(o++)]);
+        return;
+    }
     const int previous = correctLetter_;
     do {
         correctLetter_ = randomIn(rangeLow_, rangeHigh_);
@@ -177,6 +188,7 @@ void Play1::jawabCallback(Node* sender) {
     const std::string chosen = sender->getName().substr(std::string("jawab_").size());
     Learner::answer("Play1", Learner::letterItem(correctLetter_), chosen, chosen == _Helper::ToString(correctLetter_),
                     static_cast<int>(tiles_.size()));
+    if (latihan_) latihan_->answered(chosen == _Helper::ToString(correctLetter_));
     if (sender->getName() == tileName(correctLetter_)) {
         lastAnswerRight_ = true;
         if (letter)

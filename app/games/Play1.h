@@ -10,6 +10,7 @@
 #include "engine/label.h"
 #include "engine/layer.h"
 #include "engine/sprite.h"
+#include "shell/Practice.h"
 
 class Play1 : public engine::Layer {
 public:
@@ -43,6 +44,7 @@ private:
     int rangeHigh_ = 10;
     bool lastAnswerRight_ = false;
     bool leaving_ = false;
+    std::unique_ptr<Practice> latihan_;  // "Latihan" chosen instead of a level
 
     engine::Sprite* rightBox_ = nullptr;
     engine::Sprite* wrongBox_ = nullptr;

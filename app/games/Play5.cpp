@@ -112,10 +112,11 @@ bool Play5::init() {
 
     rangeLow_ = _Helper::random_min;
     rangeHigh_ = _Helper::random_max;
+    latihan_ = latihanFor(letterItems());
     audio()->playSfx("sound/tutorial5.mp3", 1.0f, false);
     runAction(Sequence::create(DelayTime::create(5.5f), CallFunc::create([this] {
                                    schedule([this](float dt) { AddBubble(dt); }, 0.8f, "bubbles");
-                                   targetLetter_ = randomIn(rangeLow_, rangeHigh_);
+                                   targetLetter_ = nextTarget();
                                    playCurrentQuestion();
                                })));
 
@@ -132,9 +133,20 @@ void Play5::onKeyReleased(KeyCode code) {
     if (code == KeyCode::Back || code == KeyCode::Backspace) backClickCallBack();
 }
 
+int Play5::nextTarget() {
+    return latihan_ ? itemLetter(latihanNext(*latihan_)) : randomIn(rangeLow_, rangeHigh_);
+}
+
 void Play5::AddBubble(float) {
     const int d = randomIn(0, 27);
-    const int letter = d > 13 ? randomIn(rangeLow_, rangeHigh_) : targetLetter_;
+    int letter = targetLetter_;
+    if (d > 13 && latihan_) {
+        // Among the others, what the child takes the letter for.
+        const auto others = latihanOthers(*latihan_, Learner::letterItem(targetLetter_), 3, letterItems());
+        letter = others.empty() ? targetLetter_ : itemLetter(others[static_cast<size_t>(randomIn(0, static_cast<int>(others.size()) - 1))]);
+    } else if (d > 13) {
+        letter = randomIn(rangeLow_, rangeHigh_);
+    }
     const float x = static_cast<float>(
         randomIn(static_cast<int>(origin_.x + 600), static_cast<int>(origin_.x + 1165) - 1));
     const float H = Director::getInstance()->getVisibleSize().height;
@@ -217,6 +229,7 @@ void Play5::BubbleClick(Sprite* bubble) {
     const std::string chosen = name.substr(bubbleName(0).size() - 1);
     Learner::answer("Play5", Learner::letterItem(targetLetter_), chosen, name == bubbleName(targetLetter_),
                     std::max(2, static_cast<int>(shown.size())));
+    if (latihan_) latihan_->answered(name == bubbleName(targetLetter_));
     Learner::asked();
     takeBubble(bubble);
     audio()->playSfx("sound/gelembung_pecah.mp3", 1.0f, false);
@@ -230,7 +243,7 @@ void Play5::BubbleClick(Sprite* bubble) {
         });
         if (++rightCount_ == kRightPerTarget) {
             rightCount_ = 0;
-            targetLetter_ = randomIn(rangeLow_, rangeHigh_);
+            targetLetter_ = nextTarget();
             playCurrentQuestion();
         }
         return;

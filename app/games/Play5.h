@@ -4,6 +4,8 @@
 // a new letter after every fifth right bubble, 60 seconds.
 #pragma once
 
+#include "shell/Practice.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +47,7 @@ private:
     bool takeBubble(engine::Sprite* bubble);
     void swim();
     void showScore();
+    int nextTarget();
 
     engine::Vec2 origin_;
     std::vector<std::shared_ptr<engine::Sprite>> bubbles_;
@@ -52,6 +55,7 @@ private:
     int targetLetter_ = 0;
     int rangeLow_ = 0;
     int rangeHigh_ = 10;
+    std::unique_ptr<Practice> latihan_;  // "Latihan" chosen instead of a level
     int score_ = 0;
     std::shared_ptr<engine::Sprite> dragged_;
     bool dragging_ = false;

@@ -110,8 +110,11 @@ void Play6::InitializeFlipCard(int n) {
         for (int k = 0; k < pairs; ++k) {
             int letter = 0;
             bool taken = true;
-            while (taken) {
-                letter = randomIn(_Helper::random_min, _Helper::random_max);
+            for (int tries = 0; taken; ++tries) {
+                // Latihan's letters, while it gives one not yet dealt.
+                if (!latihan_ && Practice::chosen) latihan_ = latihanFor(shapeItems());
+                letter = latihan_ && tries < 12 ? itemLetter(latihanNext(*latihan_))
+                                                : randomIn(_Helper::random_min, _Helper::random_max);
                 taken = false;
                 for (int l : letters) taken = taken || l == letter;
                 // A range smaller than the deal cannot give distinct letters: let them repeat.
@@ -157,6 +160,7 @@ void Play6::flipCardCallBack(FlipCard* card) {
     if (openLetter_ != -1)
         Learner::answer("Play6", Learner::shapeItem(openLetter_), Learner::shapeItem(t), openLetter_ == t,
                         std::max(2, closed));
+    if (openLetter_ != -1 && latihan_) latihan_->answered(openLetter_ == t);
     if (openLetter_ == -1) {
         Learner::asked();
         openLetter_ = t;

@@ -4,6 +4,8 @@
 // the next deal comes. 100 points and three stars after the third.
 #pragma once
 
+#include "shell/Practice.h"
+
 #include <memory>
 #include <vector>
 
@@ -45,6 +47,7 @@ private:
     int lockedCard_ = -1;
     // Set once the scene is on its way out: the back action acts once, and no deal or result follows it.
     bool leaving_ = false;
+    std::unique_ptr<Practice> latihan_;  // "Latihan" chosen instead of a level
 
     engine::Button* backButton_ = nullptr;
     engine::Sprite* stand_ = nullptr;

@@ -11,6 +11,7 @@
 #include "games/StagePlayScene.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
+#include "shell/Practice.h"
 #include "shell/SceneFactory.h"
 #include "shell/_Helper.h"
 
@@ -54,6 +55,15 @@ bool selectLevel::init() {
     }
     panel->runAction(EaseBackOut::create(ScaleTo::create(0.7f, 1.0f)));
 
+    // Beside the levels, the child's own practice: questions from what they do not know yet.
+    auto latihan = Button::create("gameplay/level/b_latihan.png");
+    latihan->setName("latihan");
+    latihan->setPosition(vs.width / 2, vs.height / 2 - ps.height / 2 - latihan->getContentSize().height / 2 + 10);
+    latihan->setScale(0.f);
+    latihan->addClickEventListener([this](Node*) { goToLatihan(); });
+    addChild(latihan);
+    latihan->runAction(EaseBackOut::create(ScaleTo::create(0.7f, 1.0f)));
+
     auto back = Button::create("stage/b_back.png");
     const Size bs = back->getContentSize();
     back->setPosition(bs.width / 2 + 5, vs.height - bs.height / 2 - 5);
@@ -73,6 +83,19 @@ void selectLevel::goToGamePlay2(Node* sender) {
     // Levels 1 and 2 hold nine letters each, level 3 the last ten.
     _Helper::random_min = 9 * t + 1;
     _Helper::random_max = t == 2 ? tables::kLetterCount : 9 * t + 9;
+    Practice::chosen = false;
+    if (auto game = makeGameScene(_Helper::learn_play)) {
+        Director::getInstance()->replaceScene(TransitionFade::create(0.5f, game));
+    }
+}
+
+void selectLevel::goToLatihan() {
+    MyAudioManager::getInstance()->playSfx("sound/touch.mp3", 1.0f, false);
+    log("tag: latihan");
+    // The whole alphabet; the plan picks from it.
+    _Helper::random_min = 1;
+    _Helper::random_max = tables::kLetterCount;
+    Practice::chosen = true;
     if (auto game = makeGameScene(_Helper::learn_play)) {
         Director::getInstance()->replaceScene(TransitionFade::create(0.5f, game));
     }

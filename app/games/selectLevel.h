@@ -14,5 +14,7 @@ public:
     void onKeyReleased(engine::KeyCode code) override;
 
     void goToGamePlay2(engine::Node* sender);
+    // "Latihan": the chosen game with questions from the child's own weak items.
+    void goToLatihan();
     void goToStage();
 };

@@ -12,6 +12,7 @@
 #include "engine/transition.h"
 #include "settings/Info.h"
 #include "settings/Laporan.h"
+#include "settings/Profil.h"
 #include "settings/SettingsCommon.h"
 #include "shell/AdmobHelper.h"
 #include "shell/AppConfig.h"
@@ -82,6 +83,8 @@ bool Setting::init() {
                           &Setting::facebookCallBack);
     report_ = addDropping("menu/setting/b_laporan.png", "b_laporan", {vs.width * 0.5f, d.y + 213.f}, 1.0f,
                           &Setting::laporanCallBack);
+    addDropping("menu/setting/b_anak.png", "b_anak", {vs.width * 0.5f + 330.f, d.y + 213.f}, 1.1f,
+                &Setting::profilCallBack);
 
     title_->runAction(EaseBounceOut::create(MoveTo::create(2.0f, {vs.width * 0.5f, d.y + 590.f})));
     return true;
@@ -166,6 +169,11 @@ void Setting::goToCredit() {
 void Setting::laporanCallBack() {
     settings::playTouch();
     Director::getInstance()->replaceScene(Laporan::createScene());
+}
+
+void Setting::profilCallBack() {
+    settings::playTouch();
+    Director::getInstance()->replaceScene(TransitionFade::create(0.5f, Profil::createScene()));
 }
 
 void Setting::nextCallback() {

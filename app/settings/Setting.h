@@ -25,6 +25,8 @@ public:
     void facebookCallBack();
     void goToCredit();
     void laporanCallBack();
+    // The children of this device and their progress.
+    void profilCallBack();
     void nextCallback();
 
     bool isMusicReady() const { return musicReady_; }

@@ -21,6 +21,7 @@ struct State {
     bool opened = false;
     int64_t chosen = 0;
     double askedAt = -1;  // engine time of the last question
+    std::unique_ptr<Mastery> mastery;  // of `chosen`, null until asked for
     std::function<double()> clock;
 };
 
@@ -52,6 +53,7 @@ void Learner::reset() {
     s.opened = false;
     s.chosen = 0;
     s.askedAt = -1;
+    s.mastery.reset();
 }
 
 LearningStore& Learner::store() {
@@ -61,6 +63,7 @@ LearningStore& Learner::store() {
     if (s.opened && file == s.file) return *s.store;
     s.store.reset();
     s.chosen = 0;
+    s.mastery.reset();
     if (s.opener && !file.empty()) s.store = s.opener(file);
     if (!s.store) s.store = std::make_unique<MemoryLearningStore>();
     s.file = file;
@@ -88,12 +91,14 @@ Profile Learner::current() {
     for (const auto& p : all)
         if (p.id == s.chosen) return p;
     s.chosen = all.front().id;
+    s.mastery.reset();
     return all.front();
 }
 
 bool Learner::choose(int64_t id) {
     for (const auto& p : profiles()) {
         if (p.id != id) continue;
+        if (state().chosen != id) state().mastery.reset();
         state().chosen = id;
         store().setMeta(kChosenKey, std::to_string(id));
         return true;
@@ -143,6 +148,13 @@ bool Learner::removeProfile(int64_t id) {
     return true;
 }
 
+const Mastery& Learner::mastery() {
+    const int64_t id = current().id;
+    auto& s = state();
+    if (!s.mastery) s.mastery = std::make_unique<Mastery>(Mastery::of(store().answers(id)));
+    return *s.mastery;
+}
+
 void Learner::asked() { state().askedAt = engineTime(); }
 
 void Learner::answer(const std::string& activity, const std::string& item, const std::string& choice, bool right,
@@ -158,6 +170,7 @@ void Learner::answer(const std::string& activity, const std::string& item, const
     a.seconds = askedAt < 0 ? 0.0 : std::max(0.0, engineTime() - askedAt);
     a.options = options;
     if (!store().record(a)) engine::logWarning("learner: an answer of %s cannot be stored", activity.c_str());
+    if (state().mastery) state().mastery->add(a);
 }
 
 void Learner::viewed(const std::string& activity, const std::string& item) {

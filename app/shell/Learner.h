@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/LearningStore.h"
+#include "shell/Mastery.h"
 
 class Learner {
 public:
@@ -52,6 +53,9 @@ public:
     // is "5", "sound/Kasrah/5.mp3" "5i"); other sounds are no card.
     static void viewedSound(const std::string& soundPath);
     static std::string itemOfSound(const std::string& soundPath);
+
+    // What the chosen child knows, from all their answers so far.
+    static const Mastery& mastery();
 
     // Item names (see above); `mark` 0..2 in the order fathah, kasrah, dummah.
     static std::string letterItem(int letter) { return std::to_string(letter); }

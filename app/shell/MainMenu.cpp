@@ -13,6 +13,7 @@
 #include "settings/Verifikasi.h"
 #include "shell/AdmobHelper.h"
 #include "shell/MyAudioManager.h"
+#include "shell/ProfileChooser.h"
 #include "shell/SceneFactory.h"
 #include "shell/ScreenTable.h"
 #include "shell/SoundNotice.h"
@@ -88,6 +89,10 @@ bool MainMenu::init() {
     addChild(menu);
 
     buildGift();
+    auto profiles = ProfileChooser::create();
+    profiles->mayOpen = [this] { return !exitBoxShown_; };
+    profiles_ = profiles.get();
+    addChild(profiles);
     buildExitBox();
     SoundNotice::showIfSilent(*this);
 
@@ -321,7 +326,9 @@ void MainMenu::hideExitBox(bool clearFlagAtEnd) {
 
 void MainMenu::onKeyReleased(KeyCode code) {
     if (code != KeyCode::Back) return;
-    if (exitBoxShown_) {
+    if (profiles_ && profiles_->isOpen()) {
+        profiles_->close();
+    } else if (exitBoxShown_) {
         exitBoxShown_ = false;
         sound().playSfx(kTouch);
         hideExitBox(false);

@@ -14,6 +14,7 @@ class Button;
 class MenuItemImage;
 class Scale9Sprite;
 }  // namespace engine
+class ProfileChooser;
 
 class MainMenu : public engine::Layer {
 public:
@@ -67,4 +68,5 @@ private:
     engine::Button* storeEntry_ = nullptr;
     engine::Button* moreGamesEntry_ = nullptr;
     bool giftOpen_ = false;
+    ProfileChooser* profiles_ = nullptr;
 };

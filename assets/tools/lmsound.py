@@ -138,7 +138,7 @@ def voice_path(work, variant_file):
 
 
 def _stats(wav, what):
-    r = subprocess.run(["sox", wav, "-n", "stats"], capture_output=True, text=True)
+    r = subprocess.run(["sox", "-R", wav, "-n", "stats"], capture_output=True, text=True)
     if r.returncode != 0:
         raise common.ToolError("%s: sox stats failed: %s" % (what, r.stderr.strip()))
     vals = {}
@@ -158,7 +158,7 @@ def _finish(wav, tmp_mp3, what, work, fade_out=0.02, pad=(0.01, 0.03), target=TA
         raise common.ToolError("%s: the sound is silent" % what)
     gain = min(target - st["RMS lev dB"], PEAK_DB - st["Pk lev dB"])
     final = os.path.join(work, "final.wav")
-    common.run(["sox", wav, "-b", "16", "-r", "44100", "-c", "1", final, "gain", "%.2f" % gain,
+    common.run(["sox", "-R", wav, "-b", "16", "-r", "44100", "-c", "1", final, "gain", "%.2f" % gain,
                 "fade", "t", "0.004", "-0", "%.3f" % fade_out, "pad", str(pad[0]), str(pad[1])], what)
     common.run(LAME + [final, tmp_mp3], what)
 
@@ -168,7 +168,7 @@ def _finish_voice(wav, tmp_mp3, what, work, fade_out):
     pass PEAK_DB), encode; the encoder's own overshoot is measured on the decoded file
     and taken off."""
     shaped = os.path.join(work, "shaped.wav")
-    common.run(["sox", wav, "-e", "floating-point", "-b", "32", "-r", "44100", "-c", "1", shaped,
+    common.run(["sox", "-R", wav, "-e", "floating-point", "-b", "32", "-r", "44100", "-c", "1", shaped,
                 "fade", "t", "0.004", "-0", "%.3f" % fade_out, "pad", "0.01", "0.03"], what)
     x = lmlisten.read(shaped)
     level = lmlisten.loudness(x)
@@ -177,7 +177,7 @@ def _finish_voice(wav, tmp_mp3, what, work, fade_out):
     gain = min(TARGET_LUFS - level, PEAK_DB - 0.3 - lmlisten.true_peak_db(x))
     final = os.path.join(work, "final.wav")
     for _ in range(4):
-        common.run(["sox", shaped, "-b", "16", final, "gain", "%.2f" % gain], what)
+        common.run(["sox", "-R", shaped, "-b", "16", final, "gain", "%.2f" % gain], what)
         common.run(LAME + [final, tmp_mp3], what)
         over = lmlisten.true_peak_db(lmlisten.read(tmp_mp3)) - PEAK_DB
         if over <= 0:
@@ -197,7 +197,7 @@ def _voice(job, tmp, work, what):
     common.run(cmd, what, stdin=spec["text"].encode("utf-8"))
     clean = os.path.join(work, "clean.wav")
     # Trim leading and trailing silence; a gentle high-pass takes away the synthetic rumble.
-    common.run(["sox", raw, "-r", "44100", clean, "highpass", "90"] + PRESENCE +
+    common.run(["sox", "-R", raw, "-r", "44100", clean, "highpass", "90"] + PRESENCE +
                ["silence", "1", "0.01", "-48d", "reverse", "silence", "1", "0.01", "-48d", "reverse",
                 "tempo", "-s", s.get("tempo", "1.0")], what)
     low, high = spec["span"]
@@ -205,7 +205,7 @@ def _voice(job, tmp, work, what):
     if high and not low <= length <= high:
         fitted = os.path.join(work, "fitted.wav")
         goal = min(max(length, low), high)
-        common.run(["sox", clean, fitted, "tempo", "-s", "%.4f" % (length / goal)], what)
+        common.run(["sox", "-R", clean, fitted, "tempo", "-s", "%.4f" % (length / goal)], what)
         clean = fitted
     if spec.get("falling"):
         clean = _fall_at_end(clean, work, what)
@@ -225,7 +225,7 @@ def _fall_at_end(wav, work, what):
         start, end = track[0][0], track[-1][0]
         mid = (start + end) / 2
         bent = os.path.join(work, "bent%d.wav" % k)
-        common.run(["sox", wav, bent, "bend", "-f", "50", "%.3f,%d,%.3f" % (
+        common.run(["sox", "-R", wav, bent, "bend", "-f", "50", "%.3f,%d,%.3f" % (
             mid, -round((rise + FALL_SEMITONES + 0.2) * 100), end - mid)], what)
         wav = bent
     return wav
@@ -235,16 +235,16 @@ def _sox_layers(layers, work, what, tag):
     files = []
     for i, effects in enumerate(layers):
         f = os.path.join(work, "%s%d.wav" % (tag, i))
-        common.run(["sox", "-n", "-r", "44100", "-c", "1", "-b", "16", f] + [str(e) for e in effects], what)
+        common.run(["sox", "-R", "-n", "-r", "44100", "-c", "1", "-b", "16", f] + [str(e) for e in effects], what)
         files.append(f)
     return files
 
 
 def _mix(files, out, what, post=()):
     if len(files) == 1:
-        common.run(["sox", files[0], out] + [str(e) for e in post], what)
+        common.run(["sox", "-R", files[0], out] + [str(e) for e in post], what)
     else:
-        common.run(["sox", "-m"] + files + [out] + [str(e) for e in post], what)
+        common.run(["sox", "-R", "-m"] + files + [out] + [str(e) for e in post], what)
 
 
 def _effect(job, tmp, work, what):
@@ -287,14 +287,14 @@ def _theme(job, tmp, work, what):
             if key not in cache:
                 f = os.path.join(work, "n%d.wav" % len(cache))
                 if name == "-":
-                    cmd = ["sox", "-n", "-r", "44100", "-c", "1", "-b", "16", f, "trim", "0", "%.4f" % secs]
+                    cmd = ["sox", "-R", "-n", "-r", "44100", "-c", "1", "-b", "16", f, "trim", "0", "%.4f" % secs]
                 else:
                     chord = [freq(n) for n in name.split("+")]
                     ring = min(secs * inst.get("ring", 1.0), secs)
                     synth = ["synth", "%.4f" % ring]
                     for fr in chord:
                         synth += [inst["wave"], "%.3f" % fr]
-                    cmd = ["sox", "-r", "44100", "-c", str(len(chord)), "-n", "-c", "1", "-b", "16", f] + synth
+                    cmd = ["sox", "-R", "-r", "44100", "-c", str(len(chord)), "-n", "-c", "1", "-b", "16", f] + synth
                     if len(chord) > 1:
                         cmd += ["remix", "-"]
                     cmd += ["fade", inst.get("fade", "p"), str(inst.get("attack", 0.005)), "%.4f" % ring,
@@ -307,7 +307,7 @@ def _theme(job, tmp, work, what):
         if abs(t - length) > 1e-3:
             raise common.ToolError("%s: track %d lasts %.3f beats, the loop %.3f" % (what, ti, t / beat, length / beat))
         f = os.path.join(work, "track%d.wav" % ti)
-        common.run(["sox"] + pieces + [f, "trim", "0", "%.4f" % length], what)
+        common.run(["sox", "-R"] + pieces + [f, "trim", "0", "%.4f" % length], what)
         tracks.append(f)
     mixed = os.path.join(work, "theme.wav")
     _mix(tracks, mixed, what, ["trim", "0", "%.4f" % length])

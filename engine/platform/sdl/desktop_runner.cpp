@@ -94,7 +94,8 @@ std::string desktopUsage(const std::string& program) {
            " beside the executable's bin folder)\n"
            "  --headless             no window, no sound device; frames of exactly 1/60 s\n"
            "  --renderer NAME        software or accelerated (default: accelerated; headless: software only)\n"
-           "  --audio NAME           sdl (the sound device) or virtual (timed, silent; default: sdl; headless: virtual only)\n"
+           "  --audio NAME           sdl (the sound device) or virtual (timed, silent); default: sdl, or virtual\n"
+           "                         when there is no sound device; headless: virtual only\n"
            "  --script FILE|-        commands to play (- = standard input, as lines arrive)\n"
            "  --trace FILE|-         engine events as JSON lines\n"
            "  --engine-test-scene    the engine's own test scene instead of the app\n";
@@ -447,10 +448,12 @@ void runWindowed(Engine& eng, Application& app, SDL_Window* window, ScriptDriver
 int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
     // Declared in the order of their start, so that each goes before what
     // it needs: the app before the engine (its destructor may still reach
-    // it), the engine before the trace writer (which hears the shut-down)
-    // and the window, the window before SDL.
+    // it), the engine before the trace writer (which hears the shut-down),
+    // the data folder's lock (the engine and the app write the folder up to
+    // their end) and the window, the window before SDL.
     std::unique_ptr<SdlSession> sdl;
     WindowPtr window;
+    std::unique_ptr<DataFolderLock> folderLock;
     TraceWriter traceWriter;
     std::unique_ptr<Engine> eng;
     const bool testScene = !hooks.makeApp || o.engineTestScene;
@@ -482,10 +485,10 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
     std::filesystem::create_directories(dataDir, ec);
     if (ec) logWarning("runner: cannot make the data folder %s: %s", dataDir.c_str(), ec.message().c_str());
     // One writer per data folder: a second instance on it writes nothing, says so and ends.
-    const DataFolderLock folderLock(dataDir);
-    if (folderLock.state() == DataFolderLock::State::Busy) {
+    folderLock = std::make_unique<DataFolderLock>(dataDir);
+    if (folderLock->state() == DataFolderLock::State::Busy) {
         std::fprintf(stderr, "%s: already open: the data folder %s is in use by process %ld; this one ends\n",
-                     o.appName.c_str(), dataDir.c_str(), static_cast<long>(folderLock.holder()));
+                     o.appName.c_str(), dataDir.c_str(), static_cast<long>(folderLock->holder()));
         if (!o.headless && !hooks.alreadyOpenText.empty()) {
             NoticeWindow notice;
             notice.title = hooks.alreadyOpenTitle;
@@ -497,9 +500,9 @@ int runDesktop(const DesktopOptions& o, const DesktopHooks& hooks) {
         }
         return kStatusAlreadyOpen;
     }
-    if (folderLock.state() == DataFolderLock::State::Unusable)
+    if (folderLock->state() == DataFolderLock::State::Unusable)
         logWarning("runner: the data folder cannot be locked (%s); another instance could write there too",
-                   folderLock.error().c_str());
+                   folderLock->error().c_str());
 
     int frameW = o.width, frameH = o.height;
     std::unique_ptr<SdlRenderer> renderer = o.headless ? SdlRenderer::createOffscreen(frameW, frameH)

@@ -87,3 +87,39 @@ TEST_F(LearnerTest, ItemsAreNamedFromTheirSoundsAndLetters) {
 }
 
 }  // namespace
+
+#include "shell/MainMenu.h"
+#include "shell/ProfileChooser.h"
+
+namespace {
+
+TEST_F(LearnerTest, TheMainMenusAvatarOpensEveryChildAndATapChoosesOne) {
+    const int64_t second = Learner::addProfile();
+    ASSERT_TRUE(Learner::renameProfile(second, "Budi"));
+    h.run(MainMenu::createScene());
+    h.advance(1.0);
+    ASSERT_NE(h.findImage("menu/avatar/1.png"), nullptr);
+    ASSERT_NE(h.findText("Anak 1"), nullptr);
+    ASSERT_TRUE(h.tapName("avatar"));
+    h.frames(1);
+    ASSERT_NE(h.findName("profil_" + std::to_string(second)), nullptr);
+    ASSERT_TRUE(h.tapName("profil_" + std::to_string(second)));
+    h.advance(0.5);
+    EXPECT_EQ(Learner::current().id, second);
+    EXPECT_EQ(h.findName("profil_" + std::to_string(second)), nullptr) << "the chooser closed";
+    EXPECT_NE(h.findText("Budi"), nullptr);
+    EXPECT_NE(h.findImage("menu/avatar/2.png"), nullptr);
+
+    // The back key closes an open chooser before it would ask to leave the app.
+    ASSERT_TRUE(h.tapName("avatar"));
+    h.frames(1);
+    h.key(engine::KeyCode::Back);
+    h.advance(0.5);
+    auto* menu = dynamic_cast<MainMenu*>(h.scene()->getChildren().front().get());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->isExitBoxShown());
+    EXPECT_EQ(h.findName("profil_" + std::to_string(second)), nullptr);
+    EXPECT_EQ(Learner::current().id, second);
+}
+
+}  // namespace
