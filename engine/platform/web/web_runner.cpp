@@ -265,7 +265,7 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
     config.links = std::make_unique<WebLinkOpener>();
     config.exit = std::make_unique<WebAppExit>();
     config.webViews = std::make_unique<IframeWebViewFactory>();
-    // A script plays the whole tree at once, as on the desktop.
+    // A script's page brings every package in before it starts, as on the desktop.
     if (!run->scripted) config.packs = std::make_unique<WebResourcePacks>();
     if (hooks.configure) hooks.configure(config);
 
