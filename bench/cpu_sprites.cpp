@@ -7,7 +7,7 @@
 // for N layers that hear touches and keys, the nanoseconds per layer of a tap
 // and of leaving their scene (linear: flat across N), as CSV.
 //
-//   cpu_sprites [--counts 500,2000,8000] [--frames F]
+//   cpu_sprites [--counts 500,2000,8000,32000] [--frames F]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -203,7 +203,7 @@ Run handRun(int n, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> counts = {500, 2000, 8000};
+    std::vector<int> counts = {500, 2000, 8000, 32000};
     int frames = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];

@@ -1,9 +1,14 @@
 // Per-scene benchmark: plays a tour script headless, as the runner does, and
-// for each scene of it reports the frame's logic (audio, scheduler, actions,
-// the scene's own updates and call-backs; no drawing) in microseconds and as
-// a share of a 60 Hz frame, and the software renderer's time to draw a frame
-// of it. Under callgrind (bench/run --callgrind) only the logic is counted
-// and each scene's count is dumped under its name, for instructions a frame.
+// for each scene of it reports the frame's logic (the script's input with
+// the handlers it runs, audio, scheduler, actions, the scene's own updates
+// and call-backs; no drawing) in microseconds and as a share of a 60 Hz
+// frame, and the software renderer's time to draw a frame of it. Every scene
+// change is timed whole, however it was started (a tap's handler building
+// the next scene, a timer, the end of a game): the change frame's input,
+// logic and drawing, charged to the scene it brings in, beside the scene's
+// heaviest frame and a last row over every change. Under callgrind (bench/run
+// --callgrind) only the logic is counted and each scene's count is dumped
+// under its name, for instructions a frame.
 //
 //   scenes --resources DIR [--seed N] [--draw-every K] [--let-go-mib M] SCRIPT...
 // Several scripts are played one after the other; their "shot" and "quit"
@@ -15,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +28,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -38,6 +45,7 @@
 #include "engine/scene_dump.h"
 #include "engine/script_driver.h"
 #include "engine/texture_cache.h"
+#include "engine/transition.h"
 #include "engine_compat.h"
 #include "sdl/sdl_renderer.h"
 #include "sdl/sdl_text.h"
@@ -57,7 +65,16 @@ struct SceneFigures {
     int drawn = 0;
     double drawUs = 0;
     size_t textures = 0;  // most pictures held at once while it was shown
+    double heaviestUs = 0;  // logic, and drawing where drawn, of its frames but the change into it
+    std::vector<double> changes;  // the whole frame of each change into it
 };
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+    return v[std::min(i, v.size() - 1)];
+}
 
 // The scripts without their shots and quits, one after the other.
 std::string tourText(const std::vector<std::string>& scripts) {
@@ -87,6 +104,29 @@ void setLetGoBudget(Cache& cache, size_t bytes) {
         cache.setLetGoBudget(bytes);
     } else {
         std::fprintf(stderr, "scenes: this engine keeps no pictures once let go; --let-go-mib ignored\n");
+    }
+}
+
+// The app decodes the next scenes' pictures ahead on a worker, in the idle
+// rest of each 60 Hz frame; the tour runs frames back to back, so each frame
+// leaves the worker that rest before the next begins (not timed). Builds
+// of the engine without decoding ahead have nothing to wait for.
+template <class C, class Arg>
+Arg argumentOf(void (C::*)(Arg));
+
+template <class Cache>
+void decodeAheadOn(Cache& cache) {
+    if constexpr (requires { &Cache::setDecodeAhead; }) {
+        using Mode = decltype(argumentOf(&Cache::setDecodeAhead));
+        cache.setDecodeAhead(Mode::Thread);
+    }
+}
+
+template <class Cache>
+void idleRestOfFrame(Cache& cache, double frameStartUs) {
+    if constexpr (requires { cache.decodeAheadPending(); }) {
+        while (cache.decodeAheadPending() > 0 && nowUs() - frameStartUs < 1e6 / 60.0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
 
@@ -158,65 +198,109 @@ int main(int argc, char** argv) {
         engine::Engine eng(std::move(config));
         engine::Director& director = eng.director();
         if (letGoMib >= 0) setLetGoBudget(eng.textures(), static_cast<size_t>(letGoMib) << 20);
+        decodeAheadOn(eng.textures());
         if (!app.applicationDidFinishLaunching()) {
             std::fprintf(stderr, "scenes: the application did not launch\n");
             return 1;
         }
         std::string current;
         long frame = 0;
+        int drawAfterChange = 0;
+        auto figuresOf = [&](const std::string& scene) -> SceneFigures& {
+            if (!figures.count(scene)) order.push_back(scene);
+            return figures[scene];
+        };
         for (;;) {
+            engine::Scene* shown = director.getActiveScene();
+            const std::string name = shown ? engine::sceneClassName(*shown) : std::string("(none)");
+            if (name != current) {
+                if (underCallgrind && !current.empty()) CALLGRIND_DUMP_STATS_AT(current.c_str());
+                current = name;
+            }
+            engine::Scene* runningBefore = director.getRunningScene();
+            auto* leavingTransition = dynamic_cast<engine::TransitionScene*>(runningBefore);
+            // A tap's handler may build the next scene here, before the frame's own logic.
+            CALLGRIND_TOGGLE_COLLECT;
+            const double t0 = nowUs();
             const auto st = driver.runDue(true);
+            const double tInput = nowUs();
+            CALLGRIND_TOGGLE_COLLECT;
             if (st == engine::ScriptDriver::Status::Failed) {
                 std::fprintf(stderr, "scenes: %s\n", driver.error().c_str());
                 status = 3;
                 break;
             }
             if (st != engine::ScriptDriver::Status::Running || eng.exitRequested()) break;
-            engine::Scene* shown = director.getActiveScene();
-            const std::string name = shown ? engine::sceneClassName(*shown) : std::string("(none)");
-            if (name != current) {
-                if (underCallgrind && !current.empty()) CALLGRIND_DUMP_STATS_AT(current.c_str());
-                current = name;
-                if (!figures.count(name)) order.push_back(name);
-            }
-            SceneFigures& f = figures[name];
+            SceneFigures& f = figuresOf(name);
             const double step = director.getAnimationInterval();
             CALLGRIND_TOGGLE_COLLECT;
-            const double t0 = nowUs();
-            director.mainLoop(step, false);
             const double t1 = nowUs();
+            director.mainLoop(step, false);
+            const double t2 = nowUs();
             CALLGRIND_TOGGLE_COLLECT;
+            const double logic = (tInput - t0) + (t2 - t1);
             ++f.frames;
-            f.logicUs += t1 - t0;
-            f.worstLogicUs = std::max(f.worstLogicUs, t1 - t0);
-            f.samples.push_back(t1 - t0);
+            f.logicUs += logic;
+            f.worstLogicUs = std::max(f.worstLogicUs, logic);
+            f.samples.push_back(logic);
             f.textures = std::max(f.textures, eng.textures().count());
-            if (!underCallgrind && frame % drawEvery == 0) {
+            // A change: another running scene that is not the end of a transition.
+            engine::Scene* runningAfter = director.getRunningScene();
+            const bool changed = runningAfter != runningBefore &&
+                                 !(leavingTransition && leavingTransition->inScene().get() == runningAfter);
+            if (changed) drawAfterChange = 3;  // the new scene's first frames are drawn too
+            double drawn = 0;
+            if (!underCallgrind && (drawAfterChange > 0 || frame % drawEvery == 0)) {
                 const double d0 = nowUs();
                 director.drawScene();
-                f.drawUs += nowUs() - d0;
-                ++f.drawn;
+                drawn = nowUs() - d0;
+                SceneFigures& d = changed ? figuresOf(engine::sceneClassName(*director.getActiveScene())) : f;
+                d.drawUs += drawn;
+                ++d.drawn;
+            }
+            if (drawAfterChange > 0) --drawAfterChange;
+            if (changed && director.getActiveScene()) {
+                figuresOf(engine::sceneClassName(*director.getActiveScene())).changes.push_back(logic + drawn);
+            } else {
+                f.heaviestUs = std::max(f.heaviestUs, logic + drawn);
             }
             driver.frameDone(step);
             ++frame;
+            if (!underCallgrind) idleRestOfFrame(eng.textures(), t0);
         }
         if (underCallgrind && !current.empty()) CALLGRIND_DUMP_STATS_AT(current.c_str());
     }
     std::filesystem::remove_all(data, ec);
 
     const double frameUs = 1e6 / 60.0;
-    // The median is the scene running; the mean and the worst frame carry its building.
+    // The median is the scene running; the mean and the worst frame carry the
+    // building of the scenes it opens, unless a tap built them; the change
+    // columns are the frames that brought the scene in, whole.
     std::printf("scene,frames,logic_median_us,logic_median_pct_of_60hz,logic_mean_us,logic_worst_us,"
-                "draw_ms_software,pictures_held\n");
+                "draw_ms_software,pictures_held,changes,change_median_ms,change_p99_ms,change_worst_ms,"
+                "changes_over_60hz,heaviest_frame_ms\n");
+    std::vector<double> every;
+    double heaviest = 0;
+    long frames = 0;
     for (const auto& name : order) {
         SceneFigures& f = figures[name];
-        if (f.frames == 0) continue;
+        if (f.frames == 0 && f.changes.empty()) continue;
+        every.insert(every.end(), f.changes.begin(), f.changes.end());
+        heaviest = std::max(heaviest, f.heaviestUs);
+        frames += f.frames;
         std::sort(f.samples.begin(), f.samples.end());
-        const double median = f.samples[f.samples.size() / 2];
-        std::printf("%s,%d,%.1f,%.3f,%.1f,%.0f,%.2f,%zu\n", name.c_str(), f.frames, median,
-                    100.0 * median / frameUs, f.logicUs / f.frames, f.worstLogicUs,
-                    f.drawn ? f.drawUs / f.drawn / 1000.0 : 0.0, f.textures);
+        const double median = f.samples.empty() ? 0 : f.samples[f.samples.size() / 2];
+        const long over = std::count_if(f.changes.begin(), f.changes.end(), [&](double c) { return c > frameUs; });
+        std::printf("%s,%d,%.1f,%.3f,%.1f,%.0f,%.2f,%zu,%zu,%.2f,%.2f,%.2f,%ld,%.2f\n", name.c_str(), f.frames,
+                    median, 100.0 * median / frameUs, f.frames ? f.logicUs / f.frames : 0.0, f.worstLogicUs,
+                    f.drawn ? f.drawUs / f.drawn / 1000.0 : 0.0, f.textures, f.changes.size(),
+                    percentile(f.changes, 0.5) / 1000.0, percentile(f.changes, 0.99) / 1000.0,
+                    percentile(f.changes, 1.0) / 1000.0, over, f.heaviestUs / 1000.0);
     }
+    const long over = std::count_if(every.begin(), every.end(), [&](double c) { return c > frameUs; });
+    std::printf("(every change),%ld,,,,,,,%zu,%.2f,%.2f,%.2f,%ld,%.2f\n", frames, every.size(),
+                percentile(every, 0.5) / 1000.0, percentile(every, 0.99) / 1000.0, percentile(every, 1.0) / 1000.0,
+                over, heaviest / 1000.0);
     IMG_Quit();
     SDL_Quit();
     return status;

@@ -25,7 +25,7 @@ const char* gameSceneName(int learnPlay) {
 }
 
 std::shared_ptr<engine::Scene> makeGameScene(int learnPlay) {
-    const ScreenFactory factory = openableScreen(gameSceneName(learnPlay));
+    const ScreenFactory factory = screenFactory(gameSceneName(learnPlay));
     return factory ? factory() : nullptr;
 }
 

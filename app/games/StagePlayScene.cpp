@@ -16,7 +16,6 @@
 #include "shell/MainMenu.h"
 #include "shell/MyAudioManager.h"
 #include "shell/SceneLeave.h"
-#include "shell/ScreenTable.h"
 #include "shell/SceneFactory.h"
 #include "shell/StoredKeys.h"
 #include "shell/_Helper.h"
@@ -115,8 +114,6 @@ void StagePlayScene::stageCallBack(Node* sender) {
     // The click sounds on every tap, so a second tap cuts the first title voice short.
     tapFeedback();
     if (!_Helper::ISSEKALI) return;
-    // A game not built yet: the tap is all; nothing is counted and the menu stays open.
-    if (!openableScreen(gameSceneName(sender->getTag() + 1))) return;
     _Helper::ISSEKALI = false;
 
     // Further taps still click (and cut the title voice short), as the gate lets them.

@@ -3,6 +3,7 @@
 #include "engine/director.h"
 #include "engine/engine.h"
 #include "shell/AppConfig.h"
+#include "shell/DecodeAheadPlan.h"
 #include "shell/HelloWorld.h"
 #include "shell/MyHelper.h"
 #include "shell/SaveNotice.h"
@@ -45,6 +46,7 @@ bool GameApp::applicationDidFinishLaunching() {
     // A parent hears once, over any screen, when the child's progress cannot be saved.
     watchSaving(eng.settings());
     eng.spriteFrames().addSpriteFramesWithFile("lagu/subtitle.plist");
+    eng.textures().setDecodeAheadPlan(decodeAheadPlan());
     director->runWithScene(HelloWorld::createScene());
     return true;
 }

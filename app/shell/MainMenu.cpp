@@ -229,10 +229,9 @@ void MainMenu::btnCallBack(Node* sender) {
     if (exitBoxShown_ || !_Helper::ISSEKALI) return;
     const std::string& name = sender->getName();
     const char* screen = name == "b_study" ? "Belajar" : name == "b_lagu" ? "Zarirur" : "StagePlayScene";
-    const ScreenFactory next = openableScreen(screen);
+    const ScreenFactory next = screenFactory(screen);
     sound().stopAllSfx();
     sound().playSfx(kTouch);
-    if (!next) return;  // the gate and the music stay as they were
     _Helper::ISSEKALI = false;
     if (name == "b_study") {
         Director::getInstance()->replaceScene(TransitionMoveInL::create(1.0f, next()));
@@ -248,8 +247,7 @@ void MainMenu::btnCallBack(Node* sender) {
 void MainMenu::GoToSetting() {
     sound().stopAllSfx();
     sound().playSfx(kTouch);
-    if (const ScreenFactory gate = openableScreen("Verifikasi"))
-        Director::getInstance()->replaceScene(TransitionFade::create(0.5f, gate()));
+    Director::getInstance()->replaceScene(TransitionFade::create(0.5f, screenFactory("Verifikasi")()));
 }
 
 // Every way out of the app from here passes the parental gate first.
@@ -291,11 +289,7 @@ void MainMenu::moregameCallback() { openPageBehindGate("MoreGames"); }
 
 void MainMenu::openPageBehindGate(const char* screen) {
     if (exitBoxShown_) return;
-    const ScreenFactory page = openableScreen(screen);
-    if (!page) {
-        sound().playSfx(kTouch);
-        return;
-    }
+    const ScreenFactory page = screenFactory(screen);
     Verifikasi::openBehindGate([page] { Director::getInstance()->replaceScene(page()); }, &MainMenu::createScene);
 }
 

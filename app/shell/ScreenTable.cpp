@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "engine/log.h"
 #include "games/Play1.h"
 #include "games/Play2.h"
 #include "games/Play3.h"
@@ -19,9 +18,8 @@
 
 namespace {
 
-std::map<std::string, ScreenFactory>& table() {
-    // Null: the screen is not built yet.
-    static std::map<std::string, ScreenFactory> screens{
+const std::map<std::string, ScreenFactory>& table() {
+    static const std::map<std::string, ScreenFactory> screens{
         {"Belajar", &Belajar::createScene},
         {"Zarirur", &Zarirur::createScene},
         {"StagePlayScene", &StagePlayScene::createScene},
@@ -44,17 +42,4 @@ std::map<std::string, ScreenFactory>& table() {
 ScreenFactory screenFactory(const std::string& className) {
     const auto it = table().find(className);
     return it == table().end() ? nullptr : it->second;
-}
-
-ScreenFactory openableScreen(const std::string& className) {
-    const ScreenFactory factory = screenFactory(className);
-    if (!factory) engine::log("screen %s is not available yet: the tap opens nothing", className.c_str());
-    return factory;
-}
-
-ScreenFactory swapScreenForTesting(const std::string& className, ScreenFactory factory) {
-    ScreenFactory& slot = table()[className];
-    const ScreenFactory old = slot;
-    slot = factory;
-    return old;
 }

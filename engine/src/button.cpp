@@ -38,18 +38,11 @@ void Button::loadTextures(const std::string& normal, const std::string& pressed,
     loadTextureDisabled(disabled);
 }
 
-void Button::loadTextureNormal(const std::string& path) {
-    detail::setPicture(path, normalPath_, normal_);
-    setContentSize(normal_ ? normal_->size() : Size{});
-}
+void Button::loadTextureNormal(const std::string& path) { pictures_.set(StatePictures::Normal, path, *this); }
 
-void Button::loadTexturePressed(const std::string& path) {
-    detail::setPicture(path, pressedPath_, pressed_);
-}
+void Button::loadTexturePressed(const std::string& path) { pictures_.set(StatePictures::Pressed, path, *this); }
 
-void Button::loadTextureDisabled(const std::string& path) {
-    detail::setPicture(path, disabledPath_, disabled_);
-}
+void Button::loadTextureDisabled(const std::string& path) { pictures_.set(StatePictures::Disabled, path, *this); }
 
 void Button::setEnabled(bool enabled) {
     enabled_ = enabled;
@@ -105,12 +98,8 @@ void Button::onExit() {
 void Button::draw(const DrawContext& ctx) {
     const Size s = getContentSize();
     Rect dest{0.f, 0.f, s.width, s.height};
-    const Texture* tex = normal_.get();
-    if (!enabled_ && disabled_) {
-        tex = disabled_.get();
-    } else if (highlighted_ && pressed_) {
-        tex = pressed_.get();
-    } else if (highlighted_) {
+    const Texture* tex = pictures_.shown(enabled_, highlighted_);
+    if (enabled_ && highlighted_ && !pictures_.has(StatePictures::Pressed)) {
         // No pressed picture: grow about the middle while held.
         const float f = 1.f + zoom_;
         dest = {s.width * (1.f - f) * 0.5f, s.height * (1.f - f) * 0.5f, s.width * f, s.height * f};

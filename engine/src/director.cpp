@@ -146,6 +146,8 @@ void Director::setNextScene() {
     eng.trace().emit("scene", {{"name", sceneClassName(shown)},
                                {"transition", std::string(transition ? transition->transitionName() : "none")},
                                {"duration", duration}});
+    // While it runs, what its buttons open is decoded.
+    eng.textures().sceneEntered(sceneClassName(shown));
 }
 
 void Director::setNotificationNode(std::shared_ptr<Node> node) {
@@ -197,6 +199,7 @@ void Director::mainLoop(double dt, bool render) {
     total_ += dt;
     dt_ = static_cast<float>(dt);
 
+    eng.textures().frameStep();
     eng.audio().update(dt);
     eng.scheduler().update(dt_);
     if (next_ || finishedIn_) {

@@ -58,6 +58,9 @@ Engine::Engine(EngineConfig config, int)
     renderer_ = std::move(config.renderer);
     text_ = std::move(config.text);
     textures_ = std::make_unique<TextureCache>(*renderer_, files_);
+    // A fixed-step run goes as fast as the machine: there is no idle time to
+    // decode in, and a worker would make its memory depend on the scheduler.
+    textures_->setDecodeAhead(config.fixedStep ? DecodeAhead::Off : config.decodeAhead);
     frames_ = std::make_unique<SpriteFrameCache>(*textures_, files_);
     audio_ = std::make_unique<AudioEngine>(std::move(config.audio), files_, trace_);
     links_ = std::move(config.links);

@@ -45,25 +45,14 @@ bool MenuItemImage::initWithPictures(const std::string& normal, const std::strin
     return true;
 }
 
-void MenuItemImage::setNormalImage(const std::string& path) {
-    detail::setPicture(path, normalPath_, normal_);
-    setContentSize(normal_ ? normal_->size() : Size{});
-}
+void MenuItemImage::setNormalImage(const std::string& path) { pictures_.set(StatePictures::Normal, path, *this); }
 
-void MenuItemImage::setSelectedImage(const std::string& path) {
-    detail::setPicture(path, selectedPath_, selected_);
-}
+void MenuItemImage::setSelectedImage(const std::string& path) { pictures_.set(StatePictures::Pressed, path, *this); }
 
-void MenuItemImage::setDisabledImage(const std::string& path) {
-    detail::setPicture(path, disabledPath_, disabled_);
-}
+void MenuItemImage::setDisabledImage(const std::string& path) { pictures_.set(StatePictures::Disabled, path, *this); }
 
 void MenuItemImage::draw(const DrawContext& ctx) {
-    const Texture* tex = normal_.get();
-    if (!isEnabled() && disabled_)
-        tex = disabled_.get();
-    else if (isEnabled() && isSelected() && selected_)
-        tex = selected_.get();
+    const Texture* tex = pictures_.shown(isEnabled(), isSelected());
     if (!tex) return;
     const Size s = getContentSize();
     Sprite::drawPicture(ctx, *tex, {Vec2{}, tex->size()}, {0.f, 0.f, s.width, s.height}, false, false,

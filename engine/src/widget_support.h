@@ -1,5 +1,4 @@
-// Shared by the touchable widgets (buttons, menu items): the hit test and
-// the pictures for their states.
+// Shared by the touchable widgets (buttons, menu items): the hit test.
 #pragma once
 
 #include <cmath>
@@ -19,12 +18,6 @@ inline bool hitsContent(const Node& node, Vec2 scenePoint) {
     const Vec2 local = w.inverse().apply(scenePoint);
     const Size s = node.getContentSize();
     return Rect{Vec2{}, s}.containsPoint(local);
-}
-
-// Sets one state's picture from the texture cache; an empty path is no picture.
-inline void setPicture(const std::string& path, std::string& pathOut, TexturePtr& pictureOut) {
-    pathOut = path;
-    pictureOut = path.empty() ? nullptr : Engine::get().textures().addImage(path);
 }
 
 }  // namespace engine::detail

@@ -6,8 +6,7 @@ foreground. Every so often it checks that the app is alive:
 
   * a bounded series of back keys reaches the main menu, and
   * from the main menu each main button leads to a scene of its own within a
-    few seconds, or is a screen not built yet, which the app says in its log
-    ("screen X is not available yet") while the menu stays alive.
+    few seconds.
 
 Any stuck state, crash or sanitizer report ends the run of that seed with the
 seed, the virtual time and the last 50 script lines. Exit status 1 when
@@ -259,16 +258,13 @@ class Monkey:
                 for e in a.new_events():
                     if e["ev"] == "scene" and e["name"] != MAIN_MENU:
                         seen = e["name"]
-                    elif e["ev"] == "log" and "is not available yet" in e.get("text", ""):
-                        seen = "not available: " + e["text"]
             if seen is None:
                 raise Finding("main menu button %s opened nothing within %.1f s" % (name, OPEN_WITHIN[name]))
             opened[name] = seen
-            if not seen.startswith("not available"):
-                a.wait(1.5)
-                self.to_main_menu()
-                a.wait(1.0)
-        scenes = [s for s in opened.values() if not s.startswith("not available")]
+            a.wait(1.5)
+            self.to_main_menu()
+            a.wait(1.0)
+        scenes = list(opened.values())
         if len(set(scenes)) != len(scenes):
             raise Finding("two main buttons open the same scene: %s" % opened)
         return opened

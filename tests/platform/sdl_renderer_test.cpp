@@ -354,3 +354,59 @@ TEST_F(SdlRendererTest, AnOpaquePictureDrawnUnblendedLeavesItsSurroundingsAlone)
         EXPECT_TRUE(near(corner, {0, 0, 90, 255})) << c.name << ": corner " << show(corner);
     }
 }
+
+// A turned picture is drawn by the renderer itself, from the picture's own
+// pixels and only where it lands on the frame, instead of by SDL's rotated
+// copy: every pixel of one has its like within a pixel of the same place in
+// the other (the two round the picture's place and its nearest texels
+// apart by up to a pixel). SDL's own way is still taken for a tinted
+// picture, which is how it is reached here.
+TEST_F(SdlRendererTest, ATurnedPictureDrawnInPlaceLooksLikeSdlsRotatedCopy) {
+    // A see-through gradient with an opaque band, larger than the frame once turned.
+    // In the format the decoded pictures come in (palettes are converted to it).
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 300, 200, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const Uint8 a = y >= 90 && y < 110 ? 255 : static_cast<Uint8>((x * 255) / (s->w - 1));
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
+                SDL_MapRGBA(s->format, static_cast<Uint8>(x % 256), static_cast<Uint8>(y), 200, a);
+        }
+    auto tex = renderer_->createTexture(s, "gradient");
+    SDL_FreeSurface(s);
+    ASSERT_TRUE(tex);
+    const Size size{300, 200};
+    for (const float degrees : {30.f, -70.f, 135.f}) {
+        SCOPED_TRACE(degrees);
+        std::vector<uint8_t> frames[2];
+        for (int way = 0; way < 2; ++way) {
+            const auto rotatedBefore = renderer_->counters().rotatedCopies;
+            const auto inPlaceBefore = renderer_->counters().turnedInPlace;
+            renderer_->keepNextFrame();
+            renderer_->beginFrame(Color4B{30, 60, 90, 255});
+            // The second way tints red by 1/255: SDL's path, all but the same colours.
+            const Color4B mod = way == 0 ? Color4B{255, 255, 255, 200} : Color4B{254, 255, 255, 200};
+            renderer_->drawTexture(*tex, Rect{0, 0, 300, 200}, size,
+                                   toFrame() * nodeTransform({150, 110}, degrees, 1, 1, size), mod, BlendMode::Alpha);
+            renderer_->endFrame();
+            EXPECT_EQ(renderer_->counters().rotatedCopies, rotatedBefore + 1);
+            EXPECT_EQ(renderer_->counters().turnedInPlace, inPlaceBefore + (way == 0 ? 1 : 0));
+            readBack();
+            frames[way] = pixels_;
+        }
+        const auto px = [&](int way, int x, int y) {
+            const size_t i = (static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4;
+            return Rgba{frames[way][i], frames[way][i + 1], frames[way][i + 2], 255};
+        };
+        size_t unlike = 0, covered = 0;
+        for (int y = 1; y + 1 < kH; ++y)
+            for (int x = 1; x + 1 < kW; ++x) {
+                if (!near(px(1, x, y), {30, 60, 90, 255}, 0)) ++covered;
+                bool like = false;
+                for (int dy = -1; dy <= 1 && !like; ++dy)
+                    for (int dx = -1; dx <= 1 && !like; ++dx) like = near(px(0, x, y), px(1, x + dx, y + dy), 3);
+                if (!like) ++unlike;
+            }
+        EXPECT_GT(covered, static_cast<size_t>(kW * kH / 3));
+        EXPECT_LT(unlike, covered / 200) << unlike << " of " << covered << " pixels have no like nearby";
+    }
+}

@@ -23,7 +23,8 @@ const design = (log) => (log.lines.find((l) => l.startsWith('DESIGN RESOLUTION')
 
 async function open(page, url) {
   const log = listen(page);
-  await page.goto(url + '?trace=1');
+  // Not "load": a page that takes a waiting new build reloads itself on the way.
+  await page.goto(url + '?trace=1', { waitUntil: 'commit' });
   await page.waitForSelector('#loader.ready #start', { state: 'visible', timeout: 60000 });
   return log;
 }
@@ -258,6 +259,21 @@ try {
     check(page2.url() === at && await page2.evaluate(() => Module.lmStatus === null),
       'back on the main menu opens the exit box and leaves nothing');
     await shot(page2, 'phone_back_exit_box');
+    // The exit box's "later" ends the app: the loading page, with no history
+    // entry more, and the next start's back is the app's again.
+    const entries = await page2.evaluate(() => history.length);
+    if (!await tapNode(page2, showing('menu/b_nanti.png'))) throw new Error('no exit button on the exit box');
+    await page2.waitForSelector('#loader.ready #start', { state: 'visible', timeout: 60000 });
+    check(await page2.evaluate(() => history.length) === entries, 'the exit box returns to the loading page with no entry more');
+    mark = log4.events.length;
+    await page2.tap('#start');
+    await waitFor('the main menu again', () => scene(log4, 'MainMenu', mark), 30000);
+    await page2.waitForTimeout(2500);
+    mark = log4.events.length;
+    await page2.goBack();
+    await page2.waitForTimeout(1500);
+    check(page2.url() === at && await page2.evaluate(() => Module.lmStatus === null && !!Module.lmDump()) &&
+      !log4.events.slice(mark).some((e) => e.ev === 'scene'), 'after the next start the browser\'s back is the app\'s again');
     check(log4.errors.length === 0, 'no page errors upright: ' + log4.errors.join('; '));
     await upright.close();
     server2.close();
@@ -342,8 +358,13 @@ try {
       await context.setOffline(true);
       server.state.offline = true;
       const log2 = await open(page, server.url);
+      await page.tap('#start');
+      await page.waitForTimeout(1000);
+      check(await page.isVisible('#turn'), `${device}: offline and upright, the turn picture shows`);
+      await shot(page, `${device}_offline_upright`);
       await page.setViewportSize({ width: d.width, height: d.height });
-      await toMenu(page, log2);
+      await waitFor('the main menu offline', () => scene(log2, 'MainMenu'), 30000);
+      await page.waitForTimeout(2500);
       await shot(page, `${device}_offline_menu`);
       check(log.errors.length === 0 && log2.errors.length === 0, `${device}: no page errors`);
       await context.close();

@@ -131,6 +131,7 @@ try {
   check(await frame.locator('img').evaluateAll((imgs) => imgs.length > 0 && imgs.every((i) => i.naturalWidth > 0)),
     'the store page shows its pictures');
   const framePage = () => page.evaluate(() => document.querySelector('iframe.lm-webview').contentWindow.location.href);
+  const entries = await page.evaluate(() => history.length);
   // Within the shipped pages' folder a link is followed.
   await frame.locator('a.next').click();
   await frame.locator('a.next[href="toko.html"]').waitFor({ timeout: 5000 });
@@ -162,6 +163,8 @@ try {
   'warnings go to console.warn and log lines to console.log');
   check(await page.locator('iframe.lm-webview').getAttribute('sandbox') === 'allow-same-origin',
     'the shipped page\'s frame runs no scripts, opens no pop-ups and cannot move the app\'s page');
+  check(await page.evaluate(() => history.length) === entries,
+    'the frame\'s pages replace each other, so the tab\'s history stays the app\'s back key');
   mark = log.events.length;
   await page.touchscreen.tap(centre(storeBack).x, centre(storeBack).y);
   await waitFor('back to the main menu from the store', () => scene('MainMenu', mark), 5000);

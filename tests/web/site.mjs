@@ -132,3 +132,4 @@ export async function tapNode(page, test) {
   await page.touchscreen.tap((node.box[0] + node.box[2] / 2) * sx, css[1] - (node.box[1] + node.box[3] / 2) * sy);
   return true;
 }
+

@@ -52,7 +52,6 @@ public:
     // owner, so the action manager keeps the target alive across its steps.
     virtual bool runsOutsideCode() const { return true; }
 
-    Node* getTarget() const { return target_; }
     Node* getOriginalTarget() const { return originalTarget_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
@@ -100,7 +99,6 @@ public:
     void step(float dt) override;
     bool isDone() const override;
     float getLeftover() const override;
-    float getElapsed() const { return static_cast<float>(elapsed_); }
 
 protected:
     friend struct detail::ActionStep;

@@ -12,6 +12,7 @@
 #include "engine/event_dispatcher.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
+#include "engine/state_pictures.h"
 
 namespace engine {
 
@@ -43,9 +44,6 @@ public:
     // One handler; a new one replaces it.
     void addClickEventListener(ClickCallback cb) { click_ = std::move(cb); }
 
-    // Growth while held when there is no pressed picture (default 0.1 = 10 %).
-    void setZoomScale(float s) { zoom_ = s; }
-    float getZoomScale() const { return zoom_; }
     void setSwallowTouches(bool swallow);
 
     void setFlippedX(bool flipped) { flippedX_ = flipped; }
@@ -61,7 +59,7 @@ public:
     void onExit() override;
     void draw(const DrawContext& ctx) override;
     const char* kind() const override { return "Button"; }
-    std::string picturePath() const override { return normalPath_; }
+    std::string picturePath() const override { return pictures_.path(StatePictures::Normal); }
     bool isEnabledForDump() const override { return enabled_; }
 
 private:
@@ -72,11 +70,10 @@ private:
     void touchCancelled(Touch& t);
     bool canTakeTouches() const;
 
-    TexturePtr normal_, pressed_, disabled_;
-    std::string normalPath_, pressedPath_, disabledPath_;
+    StatePictures pictures_;
     std::shared_ptr<TouchListener> listener_;
     ClickCallback click_;
-    float zoom_ = 0.1f;
+    float zoom_ = 0.1f;  // growth while held when there is no pressed picture
     bool enabled_ = true;
     bool highlighted_ = false;
     bool tracking_ = false;  // holds the current touch

@@ -25,10 +25,8 @@ public:
     void setFrameSize(Size pixels);
     Size getFrameSize() const { return frame_; }
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
-    Size getDesignResolutionSize() const { return design_; }
     Size getVisibleSize() const { return visible_; }
     Vec2 getVisibleOrigin() const { return {0.f, 0.f}; }
-    Size getWinSize() const { return visible_; }
     // Points -> pixels.
     float getContentScale() const { return scale_; }
     // Frame pixel (y down) -> scene point (y up).
@@ -56,8 +54,8 @@ public:
     // --- frame loop
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
-    void setDisplayStats(bool on) { stats_ = on; }
-    bool isDisplayStats() const { return stats_; }
+    // The engine draws no frame statistics: there is nothing to switch.
+    void setDisplayStats(bool /*on*/) {}
     // Stopped: mainLoop does nothing. Restarting makes the next dt zero, so
     // the stopped time never reaches the game.
     void stopAnimation();
@@ -65,7 +63,6 @@ public:
     bool isAnimating() const { return animating_; }
     // Fixed step: every frame is exactly one animation interval, whatever dt says.
     void setFixedStep(bool fixed) { fixedStep_ = fixed; }
-    bool isFixedStep() const { return fixedStep_; }
 
     // One frame: audio finishes, schedules and actions, a pending scene
     // change, then drawing when `render` and the renderer draws pixels.
@@ -97,7 +94,6 @@ private:
     std::shared_ptr<Scene> finishedIn_;
     std::shared_ptr<Node> notice_;  // a transition ended; its new scene takes over
     double interval_ = 1.0 / 60.0;
-    bool stats_ = false;
     bool animating_ = true;
     bool nextDtZero_ = false;
     bool fixedStep_ = false;

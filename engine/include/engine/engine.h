@@ -34,6 +34,10 @@ struct EngineConfig {
     std::string settingsFile;                // "" = in memory only
     uint64_t seed = 1;
     bool fixedStep = false;                  // headless: every frame exactly 1/60 s
+    // Pictures of the next scenes decoded ahead (texture_cache.h): on a
+    // worker where there are threads; the web runner takes slices. Off in
+    // fixed-step runs (TextureCache::setDecodeAhead turns it on there).
+    DecodeAhead decodeAhead = DecodeAhead::Thread;
     // The sound device did not open and the runner went on silent: the
     // application may tell the user so.
     bool soundUnavailable = false;
@@ -83,7 +87,6 @@ public:
     EventDispatcher& events() { return events_; }
     Director& director() { return director_; }
     LinkOpener& links() { return *links_; }
-    AppExit& exitHandler() { return *exit_; }
     HostBridge& host() { return *host_; }
     WebViewFactory& webViews() { return *webViews_; }
     ResourcePacks& packs() { return *packs_; }

@@ -36,20 +36,13 @@ public:
     Color4B getTextColor() const { return style_.color; }
     // Width in points; 0 or less turns the outline off.
     void enableOutline(Color4B color, int width);
-    void disableOutline() { enableOutline(style_.outlineColor, 0); }
     void setFontSize(float size);
-    float getFontSize() const { return style_.fontSize; }
     // A new font file (resource path).
     void setFontFile(const std::string& fontFile);
     const std::string& getFontFile() const { return fontFile_; }
     void setDimensions(float width, float height);
-    Size getDimensions() const { return style_.dimensions; }
     void setAlignment(TextHAlign hAlign);
     void setAlignment(TextHAlign hAlign, TextVAlign vAlign);
-    void setHorizontalAlignment(TextHAlign hAlign) { setAlignment(hAlign, style_.vAlign); }
-    void setVerticalAlignment(TextVAlign vAlign) { setAlignment(style_.hAlign, vAlign); }
-    TextHAlign getHorizontalAlignment() const { return style_.hAlign; }
-    TextVAlign getVerticalAlignment() const { return style_.vAlign; }
     const TextStyle& getStyle() const { return style_; }
 
     // The rendered picture; null when the text is empty or the font unusable.

@@ -13,6 +13,7 @@
 #include "engine/event_dispatcher.h"
 #include "engine/node.h"
 #include "engine/renderer.h"
+#include "engine/state_pictures.h"
 
 namespace engine {
 
@@ -63,11 +64,10 @@ public:
 
     void draw(const DrawContext& ctx) override;
     const char* kind() const override { return "MenuItemImage"; }
-    std::string picturePath() const override { return normalPath_; }
+    std::string picturePath() const override { return pictures_.path(StatePictures::Normal); }
 
 private:
-    TexturePtr normal_, selected_, disabled_;
-    std::string normalPath_, selectedPath_, disabledPath_;
+    StatePictures pictures_;
 };
 
 class Menu : public Node {

@@ -99,7 +99,6 @@ public:
     uint8_t getOpacity() const { return opacity_; }
     uint8_t getDisplayedOpacity() const;
     void setColor(Color3B c) { color_ = c; }
-    Color3B getColor() const { return color_; }
 
     // --- identity
     void setTag(int tag) { tag_ = tag; }

@@ -63,7 +63,6 @@ public:
     size_t getParticleCount() const { return particles_.size(); }
     const ParticleConfig& getConfig() const { return config_; }
     void setAutoRemoveOnFinish(bool autoRemove) { config_.autoRemove = autoRemove; }
-    bool isAutoRemoveOnFinish() const { return config_.autoRemove; }
     // Seconds of emission counted from the start; -1 = forever.
     void setDuration(float seconds) { config_.duration = seconds; }
     // Particles per second; negative = maxParticles / life.

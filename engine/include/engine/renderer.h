@@ -72,6 +72,12 @@ public:
     virtual TexturePtr render(const std::string& utf8, const TextStyle& style) = 0;
 };
 
+// A picture decoded to pixels that is not a texture yet (Renderer::decodePicture).
+class DecodedPicture {
+public:
+    virtual ~DecodedPicture() = default;
+};
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
@@ -81,6 +87,15 @@ public:
 
     // Decodes a picture file (full path). Null when it cannot be read.
     virtual TexturePtr loadTexture(const std::string& fullPath) = 0;
+    // Decoding ahead, in two halves. The first touches no state of the
+    // renderer's, so a worker thread may run it, and logs nothing; null when
+    // the backend decodes no pixels or the file is bad (a later loadTexture
+    // says why). The second, on the main thread, makes the texture.
+    virtual std::unique_ptr<DecodedPicture> decodePicture(const std::string& /*fullPath*/) { return nullptr; }
+    virtual TexturePtr textureFromDecoded(std::unique_ptr<DecodedPicture> /*picture*/,
+                                          const std::string& /*fullPath*/) {
+        return nullptr;
+    }
     // A texture the frame can be drawn into (scene transitions).
     virtual TexturePtr createRenderTarget(int width, int height) = 0;
 

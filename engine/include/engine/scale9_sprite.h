@@ -25,7 +25,6 @@ public:
 
     // The content size is the size drawn; it starts as the picture's size.
     void setPreferredSize(Size s) { setContentSize(s); }
-    Size getPreferredSize() const { return getContentSize(); }
     Size getOriginalSize() const;  // the picture's size
 
     // An empty rectangle restores the default (a third of each side).

@@ -3,10 +3,17 @@
 // left scene alone showed are let go into a small set bounded by their
 // pixel bytes, the most recently let go kept first, so that going back to a
 // scene just left (a module's menu) does not decode them all again.
+//
+// Decoding ahead: the pictures a scene's successors show first (the plan,
+// given by the app) are decoded while it runs, off the frame: on a worker
+// thread, or in slices between frames where there are no threads (the web).
+// What is decoded waits in the let-go set, under the same budget.
 #pragma once
 
 #include <cstddef>
 #include <list>
+#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,9 +25,18 @@ namespace engine {
 
 class FileUtils;
 
+enum class DecodeAhead {
+    Off,
+    Thread,  // a worker decodes; the frame makes one texture of its work at a time
+    Slices,  // decodeAheadSlice, called between frames, decodes one picture
+};
+
 class TextureCache {
 public:
-    TextureCache(Renderer& renderer, FileUtils& files) : renderer_(renderer), files_(files) {}
+    TextureCache(Renderer& renderer, FileUtils& files);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
     // `path` is a resource path. Null (with one warning) when missing or undecodable.
     // A name asked for before is answered without going to the disk.
     TexturePtr addImage(const std::string& path);
@@ -42,7 +58,27 @@ public:
     void setLetGoBudget(size_t bytes);
     size_t letGoBytes() const { return letGoBytes_; }
 
+    // How pictures are decoded ahead; Off until set. Backends that decode no
+    // pixels have nothing to do ahead and are left alone.
+    void setDecodeAhead(DecodeAhead mode);
+    // For each scene class, the pictures the scenes it opens show first.
+    void setDecodeAheadPlan(std::map<std::string, std::vector<std::string>> plan);
+    // The scene `sceneClass` has come in: its plan is decoded ahead.
+    void sceneEntered(const std::string& sceneClass);
+    // Queues resource paths for decoding ahead (those held, let go or queued already are skipped).
+    void decodeAhead(const std::vector<std::string>& paths);
+    // Once a frame, on the main thread: one picture the worker finished becomes a texture.
+    void frameStep();
+    // Between frames, without a worker: decodes and keeps one queued picture; false when none waits.
+    bool decodeAheadSlice();
+    // Pictures queued, being decoded or decoded and waiting for their texture.
+    size_t decodeAheadPending() const;
+
 private:
+    struct Ahead;
+    TexturePtr fromAhead(const std::string& full);
+    void keepAhead(const std::string& full, TexturePtr tex);
+
     void forgetNamesIfPathsChanged();
     TexturePtr takeBack(const std::string& full);
     void trimLetGo();
@@ -60,6 +96,8 @@ private:
     std::unordered_map<std::string, std::list<std::pair<std::string, TexturePtr>>::iterator> letGoIndex_;
     size_t letGoBytes_ = 0;
     size_t letGoBudget_ = kDefaultLetGoBytes;
+    std::unique_ptr<Ahead> ahead_;
+    std::map<std::string, std::vector<std::string>> plan_;
 };
 
 }  // namespace engine

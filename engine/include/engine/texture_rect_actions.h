@@ -26,8 +26,6 @@ public:
     void update(float t) override;
     bool runsOutsideCode() const override { return false; }
 
-    const Rect& getCurrentRect() const { return current_; }
-
 protected:
     Rect current_, start_, change_;
 };
@@ -45,8 +43,6 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     bool runsOutsideCode() const override { return false; }
-
-    const Rect& getCurrentRect() const { return current_; }
 
 protected:
     Rect current_, start_, end_, change_;

@@ -73,13 +73,8 @@ public:
     void pause() { playing_ = false; }
     void resume() { playing_ = true; }
     bool isPlaying() const { return playing_; }
-    bool isLooping() const { return loop_; }
     int getCurrentFrame() const;
-    int getStartFrame() const { return startFrame_; }
     int getDuration() const { return data_ ? data_->duration : 0; }
-    float getTimeSpeed() const { return speed_; }
-    void setTimeSpeed(float speed) { speed_ = speed; }
-    const TimelineData* getData() const { return data_.get(); }
 
 private:
     void bindNodes();

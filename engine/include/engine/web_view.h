@@ -29,7 +29,6 @@ public:
     // Loads the current address again; nothing without one.
     void reload();
     void setScalesPageToFit(bool fit);
-    const std::string& getURL() const { return url_; }
 
     // Font (resource path) and size of the address on the plain panel.
     void setPanelFont(const std::string& fontFile, float size);

@@ -119,6 +119,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
         return nullptr;
     }
     auto renderer = std::make_unique<SdlRenderer>(r);
+    renderer->window_ = window;
     if (renderer->isSoftware() != software) {
         // SDL may answer an accelerated request with its software renderer.
         logWarning("renderer: asked for the %s renderer, SDL made the %s one", software ? "software" : "accelerated",
@@ -128,19 +129,99 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bo
     return renderer;
 }
 
-TexturePtr SdlRenderer::createTexture(SDL_Surface* decoded, std::string path) {
-    // A palette picture is converted once to the textures' own format, and
-    // that copy serves both the texture and the opacity check: SDL's texture
-    // path converts palettes slowly, and the check would convert again.
-    // Other formats go to SDL as they are (one conversion there).
-    SDL_Surface* surface = decoded;
-    if (decoded->format->palette) {
-        if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0)) surface = argb;
-    }
+namespace {
+
+// Pixels ready for SDL_CreateTextureFromSurface, with their opacity known.
+struct SdlDecoded final : DecodedPicture {
+    SdlDecoded(SDL_Surface* s, bool o) : surface(s), opaque(o) {}
+    ~SdlDecoded() override { SDL_FreeSurface(surface); }
+    SdlDecoded(const SdlDecoded&) = delete;
+    SdlDecoded& operator=(const SdlDecoded&) = delete;
+    SDL_Surface* surface;
+    bool opaque;
+};
+
+// A palette picture is converted once to the textures' own format, and that
+// copy serves both the texture and the opacity check: SDL's texture path
+// converts palettes slowly, and the check would convert again. Other formats
+// go to SDL as they are (one conversion there). The result is `decoded`
+// itself or a new surface.
+//
+// For the software renderer, 32-bit pictures in another byte order (PNGs
+// with transparency decode to RGBA) are converted to ARGB8888 as well, a
+// copy of the same size: its textures lock for turned drawing
+// (drawTurnedInPlace).
+SDL_Surface* inTextureFormat(SDL_Surface* decoded, bool software) {
+    const bool otherOrder = software && decoded->format->BytesPerPixel == 4 &&
+                            decoded->format->format != SDL_PIXELFORMAT_ARGB8888;
+    if (!decoded->format->palette && !otherOrder) return decoded;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    return argb ? argb : decoded;
+}
+
+// Takes `decoded`.
+std::unique_ptr<SdlDecoded> prepared(SDL_Surface* decoded, bool software) {
+    SDL_Surface* surface = inTextureFormat(decoded, software);
     const bool opaque = fullyOpaque(decoded, surface);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(handle(), surface);
-    const int w = surface->w, h = surface->h;
+    if (surface != decoded) SDL_FreeSurface(decoded);
+    return std::make_unique<SdlDecoded>(surface, opaque);
+}
+
+// Only the PNG decoder: every picture we ship is one, and its size has been
+// checked from the header before we get here.
+// Logs nothing: a worker thread calls it. `why` says why a file would not
+// open (a folder or a FIFO in the picture's place among them); empty when
+// it opened and would not decode.
+SDL_Surface* decodePng(const std::string& fullPath, std::string* why) {
+    std::FILE* f = FileUtils::openRegularStream(fullPath, why);
+    if (!f) return nullptr;
+    SDL_RWops* file = SDL_RWFromFP(f, SDL_TRUE);
+    if (!file) std::fclose(f);
+    return file ? IMG_LoadTyped_RW(file, 1, "PNG") : nullptr;
+}
+
+}  // namespace
+
+TexturePtr SdlRenderer::createTexture(SDL_Surface* decoded, std::string path) {
+    SDL_Surface* surface = inTextureFormat(decoded, software_);
+    TexturePtr t = makeTexture(surface, fullyOpaque(decoded, surface), path);
     if (surface != decoded) SDL_FreeSurface(surface);
+    return t;
+}
+
+std::unique_ptr<DecodedPicture> SdlRenderer::decodePicture(const std::string& fullPath) {
+    SDL_Surface* s = decodePng(fullPath, nullptr);
+    if (!s) return nullptr;
+    return prepared(s, software_);
+}
+
+TexturePtr SdlRenderer::textureFromDecoded(std::unique_ptr<DecodedPicture> picture, const std::string& path) {
+    auto* decoded = dynamic_cast<SdlDecoded*>(picture.get());
+    return decoded ? makeTexture(decoded->surface, decoded->opaque, path) : nullptr;
+}
+
+// The software renderer's ARGB8888 pictures (the palette ones among them,
+// converted on decoding) are streaming textures: locking one gives its own
+// pixels without a copy, which a turned picture is drawn from
+// (drawTurnedInPlace). Other formats go to SDL as before: a conversion here
+// would hold a second copy of the picture.
+SDL_Texture* SdlRenderer::softwareTexture(SDL_Surface* surface) {
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+    SDL_Texture* t =
+        SDL_CreateTexture(handle(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+    if (!t) return nullptr;
+    if (SDL_LockSurface(surface) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch);
+    SDL_UnlockSurface(surface);
+    return t;
+}
+
+TexturePtr SdlRenderer::makeTexture(SDL_Surface* surface, bool opaque, const std::string& path) {
+    SDL_Texture* t = software_ && surface->w > 0 && surface->h > 0 ? softwareTexture(surface) : nullptr;
+    if (!t) t = SDL_CreateTextureFromSurface(handle(), surface);
     if (!t) {
         logWarning("renderer: cannot make a texture of %s: %s", path.empty() ? "a picture" : path.c_str(),
                    SDL_GetError());
@@ -149,30 +230,23 @@ TexturePtr SdlRenderer::createTexture(SDL_Surface* decoded, std::string path) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     // Nearest keeps the software renderer fast and its pixels exact.
     SDL_SetTextureScaleMode(t, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    auto tex = std::make_shared<SdlTexture>(context_, t, w, h, std::move(path));
+    auto tex = std::make_shared<SdlTexture>(context_, t, surface->w, surface->h, path);
     tex->setOpaque(opaque);
     return tex;
 }
 
 TexturePtr SdlRenderer::loadTexture(const std::string& fullPath) {
-    // Only the PNG decoder: every picture we ship is one, and its size has been
-    // checked from the header before we get here.
     std::string why;
-    std::FILE* f = FileUtils::openRegularStream(fullPath, &why);
-    if (!f) {
+    SDL_Surface* s = decodePng(fullPath, &why);
+    if (!s && !why.empty()) {
         logWarning("renderer: cannot read %s: %s", fullPath.c_str(), why.c_str());
         return nullptr;
     }
-    SDL_RWops* file = SDL_RWFromFP(f, SDL_TRUE);
-    if (!file) std::fclose(f);
-    SDL_Surface* s = file ? IMG_LoadTyped_RW(file, 1, "PNG") : nullptr;
     if (!s) {
         logWarning("renderer: cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
         return nullptr;
     }
-    TexturePtr t = createTexture(s, fullPath);
-    SDL_FreeSurface(s);
-    return t;
+    return textureFromDecoded(prepared(s, software_), fullPath);
 }
 
 TexturePtr SdlRenderer::createRenderTarget(int width, int height) {
@@ -239,6 +313,96 @@ void SdlRenderer::applyBlend(SDL_Texture* t, BlendMode blend) {
     SDL_SetTextureBlendMode(t, mode);
 }
 
+bool SdlRenderer::drawTurnedInPlace(SDL_Texture* t, const SDL_Rect& src, Vec2 o, Vec2 u, Vec2 v, uint8_t alpha) {
+    if (SDL_GetRenderTarget(handle()) || SDL_RenderIsClipEnabled(handle())) return false;
+    SDL_Surface* frame = surface_ ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!frame || frame->format->BytesPerPixel != 4 || frame->format->Rmask != 0x00FF0000u ||
+        frame->format->Gmask != 0x0000FF00u || frame->format->Bmask != 0x000000FFu)
+        return false;
+    float scaleX = 0, scaleY = 0;
+    SDL_RenderGetScale(handle(), &scaleX, &scaleY);
+    SDL_Rect view;
+    SDL_RenderGetViewport(handle(), &view);
+    if (scaleX != 1.f || scaleY != 1.f || view.x != 0 || view.y != 0 || view.w != frame->w || view.h != frame->h)
+        return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888 || src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 ||
+        src.x + src.w > tw || src.y + src.h > th)
+        return false;
+    const double det = static_cast<double>(u.x) * v.y - static_cast<double>(u.y) * v.x;
+    if (std::fabs(det) < 1e-6) return false;
+
+    // What SDL has queued goes first; then its pixels and ours are the same.
+    SDL_RenderFlush(handle());
+    void* texels = nullptr;
+    int texPitch = 0;
+    if (SDL_LockTexture(t, nullptr, &texels, &texPitch) != 0) return false;
+    if (SDL_MUSTLOCK(frame) && SDL_LockSurface(frame) != 0) {
+        SDL_UnlockTexture(t);
+        return false;
+    }
+    // A frame pixel's centre P = O + a U + b V, with (a, b) in [0, 1)^2 on the
+    // picture: a and b are linear along a row, so each row is one span.
+    const double dax = v.y / det, dbx = -u.y / det;  // per pixel to the right
+    const double day = -v.x / det, dby = u.x / det;  // per row down
+    const double fw = src.w, fh = src.h;
+    const auto* pix = static_cast<const Uint8*>(texels);
+    auto* out = static_cast<Uint8*>(frame->pixels);
+    const Uint32 a8 = alpha;
+    for (int y = 0; y < frame->h; ++y) {
+        const double dy = y + 0.5 - o.y, dx = 0.5 - o.x;
+        const double a0 = dx * dax + dy * day, b0 = dx * dbx + dy * dby;
+        // The x range where 0 <= a0 + dax x < 1 and 0 <= b0 + dbx x < 1.
+        double lo = 0, hi = frame->w;
+        const auto within = [&](double start, double step) {
+            if (step == 0) {
+                if (start < 0 || start >= 1) hi = lo;
+                return;
+            }
+            double x0 = (0 - start) / step, x1 = (1 - start) / step;
+            if (x0 > x1) std::swap(x0, x1);
+            lo = std::max(lo, x0);
+            hi = std::min(hi, x1);
+        };
+        within(a0, dax);
+        within(b0, dbx);
+        if (hi <= lo) continue;
+        const int x0 = std::max(0, static_cast<int>(std::ceil(lo - 1e-9)));
+        const int x1 = std::min(frame->w, static_cast<int>(std::ceil(hi - 1e-9)));
+        auto* row = reinterpret_cast<Uint32*>(out + static_cast<size_t>(y) * static_cast<size_t>(frame->pitch));
+        // Texel coordinates in 16.16 fixed point, stepped along the row.
+        int64_t ta = std::llround((a0 + dax * x0) * fw * 65536.0), tb = std::llround((b0 + dbx * x0) * fh * 65536.0);
+        const int64_t sta = std::llround(dax * fw * 65536.0), stb = std::llround(dbx * fh * 65536.0);
+        for (int x = x0; x < x1; ++x, ta += sta, tb += stb) {
+            const int64_t tx = src.x + std::clamp<int64_t>(ta >> 16, 0, src.w - 1);
+            const int64_t ty = src.y + std::clamp<int64_t>(tb >> 16, 0, src.h - 1);
+            const Uint32 c = reinterpret_cast<const Uint32*>(pix + ty * texPitch)[tx];
+            Uint32 sa = c >> 24;
+            if (a8 != 255) sa = (sa * a8 + 127) / 255;
+            if (sa == 0) continue;
+            if (sa == 255) {
+                row[x] = c | 0xFF000000u;
+                continue;
+            }
+            // Straight alpha, red and blue together, then green and the
+            // frame's own alpha; x / 255 as (x + 128 + (x + 128) / 256) / 256.
+            const Uint32 d = row[x], inv = 255 - sa;
+            Uint32 rb = (c & 0xFF00FFu) * sa + (d & 0xFF00FFu) * inv + 0x800080u;
+            rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+            Uint32 g = ((c >> 8) & 0xFFu) * sa + ((d >> 8) & 0xFFu) * inv + 0x80u;
+            g = ((g + (g >> 8)) >> 8) & 0xFFu;
+            Uint32 da = (d >> 24) * inv + 0x80u;
+            da = sa + (((da + (da >> 8)) >> 8) & 0xFFu);
+            row[x] = (da << 24) | rb | (g << 8);
+        }
+    }
+    if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
+    SDL_UnlockTexture(t);
+    return true;
+}
+
 void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, Size local, const AffineTransform& m,
                               Color4B modulate, BlendMode blend) {
     SDL_Texture* t = static_cast<const SdlTexture&>(tex).handle();
@@ -292,6 +456,16 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, Size local, c
         } else {
             // Quarter turns swap the picture's axes on screen.
             const bool swapped = std::fabs(std::fabs(angle) - 90.0) < kAngleSnap;
+            // SDL's software path turns the whole picture into a new surface
+            // of its bounding box every frame, off screen and see-through
+            // parts too; this draws only what lands on the frame.
+            if (software_ && !swapped && mod.r == 255 && mod.g == 255 && mod.b == 255 &&
+                (blend == BlendMode::Alpha || blend == BlendMode::Premultiplied) &&
+                drawTurnedInPlace(t, srcRect, o, u, v, mod.a)) {
+                ++counters_.rotatedCopies;
+                ++counters_.turnedInPlace;
+                return;
+            }
             const float w = roundPx(lu), h = roundPx(lv);
             float x0 = 0, y0 = 0;
             if (swapped) {

@@ -22,6 +22,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Rect;
 struct SDL_Window;
 
 namespace engine {
@@ -62,6 +63,8 @@ public:
     // "software" or "accelerated", as SDL made it.
     const char* name() const override { return software_ ? "software" : "accelerated"; }
     TexturePtr loadTexture(const std::string& fullPath) override;
+    std::unique_ptr<DecodedPicture> decodePicture(const std::string& fullPath) override;
+    TexturePtr textureFromDecoded(std::unique_ptr<DecodedPicture> picture, const std::string& fullPath) override;
     // Cleared to transparent black each time it is made the target.
     TexturePtr createRenderTarget(int width, int height) override;
     Size frameSize() const override;
@@ -76,6 +79,7 @@ public:
     bool drawsPixels() const override { return true; }
 
     // Turns a decoded picture into a texture (the surface stays the caller's).
+    // Safe on the main thread only, as every call but decodePicture.
     TexturePtr createTexture(SDL_Surface* surface, std::string path);
     // Fixes the frame size; a window of another size shows it scaled to fit.
     void setLogicalSize(int width, int height);
@@ -85,15 +89,20 @@ public:
     // Draw calls by path since the renderer was made (tests, benchmarks).
     struct Counters {
         unsigned long copies = 0, rotatedCopies = 0, geometry = 0, fills = 0;
+        unsigned long turnedInPlace = 0;  // of the rotated copies, those drawn by drawTurnedInPlace
     };
     const Counters& counters() const { return counters_; }
 
 private:
+    TexturePtr makeTexture(SDL_Surface* surface, bool opaque, const std::string& path);
+    SDL_Texture* softwareTexture(SDL_Surface* surface);
+    bool drawTurnedInPlace(SDL_Texture* t, const SDL_Rect& src, Vec2 o, Vec2 u, Vec2 v, uint8_t alpha);
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     void applyBlend(SDL_Texture* t, BlendMode blend);
 
     std::shared_ptr<SdlRenderContext> context_;
     SDL_Surface* surface_;
+    SDL_Window* window_ = nullptr;  // whose surface a software renderer draws into
     bool software_ = false;
     bool premultipliedSupported_ = true;
     int logicalW_ = 0, logicalH_ = 0;

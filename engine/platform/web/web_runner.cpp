@@ -123,7 +123,18 @@ void WebRun::frame() {
     if (end || engine->exitRequested()) finish(status);
 }
 
-void frameCallback(void* run) { static_cast<WebRun*>(run)->frame(); }
+// One picture decoded ahead, after the frame has gone to the screen.
+void decodeAheadCallback(void* arg) {
+    auto* run = static_cast<WebRun*>(arg);
+    if (!run->finished && run->engine) run->engine->textures().decodeAheadSlice();
+}
+
+void frameCallback(void* arg) {
+    auto* run = static_cast<WebRun*>(arg);
+    run->frame();
+    if (!run->finished && run->engine && run->engine->textures().decodeAheadPending())
+        emscripten_async_call(&decodeAheadCallback, run, 0);
+}
 
 }  // namespace
 
@@ -234,6 +245,8 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
                                   : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x9e3779b97f4a7c15ull;
     config.fixedStep = run->scripted;
     if (run->scripted) config.today = kHeadlessDate;
+    // No threads here: pictures are decoded ahead one at a time between frames.
+    config.decodeAhead = DecodeAhead::Slices;
     config.text = std::make_unique<SdlTextRasterizer>(*renderer);
     config.renderer = std::move(renderer);
     if (run->scripted) {
@@ -252,7 +265,7 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
     config.links = std::make_unique<WebLinkOpener>();
     config.exit = std::make_unique<WebAppExit>();
     config.webViews = std::make_unique<IframeWebViewFactory>();
-    // A script plays the whole tree at once, as on the desktop.
+    // A script's page brings every package in before it starts, as on the desktop.
     if (!run->scripted) config.packs = std::make_unique<WebResourcePacks>();
     if (hooks.configure) hooks.configure(config);
 

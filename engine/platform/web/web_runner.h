@@ -1,8 +1,9 @@
 // The browser runner: one engine with the SDL backends on the page's canvas,
 // the frame loop on the browser's animation frames, stored settings in
 // IndexedDB (through the page's mounted data folder), links into new tabs,
-// the page's visibility as background and foreground, and the script driver
-// with the trace on the console.
+// the page's visibility as background and foreground, the browser's back as
+// the back key, data packages that come late asked of the page, log lines on
+// the console by weight, and the script driver with the trace on the console.
 //
 // A scripted run plays like a headless desktop run (frames of exactly one
 // interval, the virtual audio, seed 1 unless given) so that its trace can be

@@ -48,9 +48,21 @@ EM_JS(int, lm_iframe_create, (), {
         if (Module.ccall("lm_webview_may_show", "number", ["number", "string"], [id, target])) {
             f.lmRefused = 0;
             f.lmLast = href;
+            // Links inside replace the page rather than add to the tab's
+            // history, which belongs to the app's back key.
+            var doc = f.contentDocument;
+            if (doc && !doc.lmReplacing) {
+                doc.lmReplacing = true;
+                doc.addEventListener("click", function (e) {
+                    var a = e.target && e.target.closest ? e.target.closest("a[href]") : null;
+                    if (!a || (a.target && a.target !== "_self")) return;
+                    e.preventDefault();
+                    f.contentWindow.location.replace(a.href);
+                }, true);
+            }
             return;
         }
-        f.src = f.lmRefused++ ? "about:blank" : f.lmLast;
+        f.contentWindow.location.replace(f.lmRefused++ ? "about:blank" : f.lmLast);
     });
     return id;
 });

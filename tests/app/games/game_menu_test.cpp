@@ -36,7 +36,7 @@ protected:
 TEST_F(GameMenuTest, EachGameButtonCountsItselfAndOpensTheLevelChoiceExceptTheDragGame) {
     struct Case {
         int game;
-        const char* opens;  // "" = the game is not built yet, nothing opens
+        const char* opens;
     };
     for (const Case c :
          {Case{1, "selectLevel/fade/0.5"}, Case{2, "selectLevel/fade/0.5"}, Case{3, "selectLevel/fade/0.5"},
@@ -54,11 +54,7 @@ TEST_F(GameMenuTest, EachGameButtonCountsItselfAndOpensTheLevelChoiceExceptTheDr
         for (int other = 1; other <= 6; ++other) {
             EXPECT_EQ(stored("bermain" + std::to_string(other)), other == c.game ? 1 : 0) << other;
         }
-        if (*c.opens) {
-            EXPECT_EQ(scenes(), std::vector<std::string>{c.opens});
-        } else {
-            EXPECT_TRUE(scenes().empty());  // Play4 would open here, without a level choice
-        }
+        EXPECT_EQ(scenes(), std::vector<std::string>{c.opens});
     }
 }
 
@@ -123,7 +119,7 @@ TEST_F(GameMenuTest, EachLevelSetsItsLetterRangeAndOpensTheChosenGame) {
         int level;
         int game;
         int low, high;
-        const char* opens;  // "" = the game is not built yet
+        const char* opens;
     };
     for (const Case c :
          {Case{0, 1, 1, 9, "Play1/fade/0.5"}, Case{1, 2, 10, 18, "Play2/fade/0.5"},
@@ -136,11 +132,7 @@ TEST_F(GameMenuTest, EachLevelSetsItsLetterRangeAndOpensTheChosenGame) {
         EXPECT_EQ(_Helper::random_min, c.low);
         EXPECT_EQ(_Helper::random_max, c.high);
         h->frames(1);
-        if (*c.opens) {
-            EXPECT_EQ(scenes(), std::vector<std::string>{c.opens});
-        } else {
-            EXPECT_TRUE(scenes().empty());
-        }
+        EXPECT_EQ(scenes(), std::vector<std::string>{c.opens});
     }
 }
 

@@ -11,7 +11,6 @@
 #include "engine/scale9_sprite.h"
 #include "shell/MainMenu.h"
 #include "shell/MyAudioManager.h"
-#include "shell/ScreenTable.h"
 #include "shell/_Helper.h"
 #include "support/harness.h"
 
@@ -230,7 +229,6 @@ TEST_F(MainMenuTest, EveryPartOfAMainButtonTriggersItAndADoubleTapCountsOnce) {
     const std::pair<const char*, const char*> buttons[] = {
         {"b_study", "Belajar"}, {"b_lagu", "Zarirur"}, {"b_play", "StagePlayScene"}};
     for (const auto& [name, screen] : buttons) {
-        if (!screenFactory(screen)) continue;  // a dead button until built (screen_table_test)
         for (int part = 0; part < 3; ++part) {
             SCOPED_TRACE(std::string(name) + " part " + std::to_string(part));
             open();
@@ -244,10 +242,10 @@ TEST_F(MainMenuTest, EveryPartOfAMainButtonTriggersItAndADoubleTapCountsOnce) {
             EXPECT_TRUE(h->tapNode(parts[part]));
             h->frames(2);
             EXPECT_EQ(playsOf(*h, "sound/touch.mp3"), 1);
+            const auto scenes = h->events("scene");
+            ASSERT_EQ(scenes.size(), 1u);
+            EXPECT_EQ(scenes[0].str("name"), screen);
             if (std::string(name) == "b_play") {
-                const auto scenes = h->events("scene");
-                ASSERT_EQ(scenes.size(), 1u);
-                EXPECT_EQ(scenes[0].str("name"), "StagePlayScene");
                 EXPECT_EQ(scenes[0].str("transition"), "fade");
                 EXPECT_DOUBLE_EQ(scenes[0].num("duration"), 1.0);
             }
