@@ -300,8 +300,9 @@ def play(exe, resources, game, shots=None, seed=3, size="1280x768", on_state=Non
         return int(score["text"])
 
 
-def main():
-    args = sys.argv[1:]
+def parse_args(argv):
+    """APP RESOURCES [--shots DIR] [--window-size WxH] [REST ...] -> (exe, resources, shots, size, rest)."""
+    args = list(argv)
     shots = None
     if "--shots" in args:
         i = args.index("--shots")
@@ -313,8 +314,12 @@ def main():
         i = args.index("--window-size")
         size = args[i + 1]
         del args[i:i + 2]
-    exe, resources = os.path.abspath(args[0]), os.path.abspath(args[1])
-    games = args[2:] or list(GAMES)
+    return os.path.abspath(args[0]), os.path.abspath(args[1]), shots, size, args[2:]
+
+
+def main():
+    exe, resources, shots, size, args = parse_args(sys.argv[1:])
+    games = args or list(GAMES)
     for game in games:
         score = play(exe, resources, game, shots, size=size)
         # A mostly right child earns points in every game; the wheel always gives 100.

@@ -77,19 +77,7 @@ def play_guess_the_reading(app, questions):
 
 
 def main():
-    args = sys.argv[1:]
-    shots = None
-    if "--shots" in args:
-        i = args.index("--shots")
-        shots = os.path.abspath(args[i + 1])
-        os.makedirs(shots, exist_ok=True)
-        del args[i:i + 2]
-    size = "1280x768"
-    if "--window-size" in args:
-        i = args.index("--window-size")
-        size = args[i + 1]
-        del args[i:i + 2]
-    exe, resources = os.path.abspath(args[0]), os.path.abspath(args[1])
+    exe, resources, shots, size, _ = play_games.parse_args(sys.argv[1:])
     import tempfile
     with tempfile.TemporaryDirectory() as work:
         app = App(exe, resources, work, 5, size)
