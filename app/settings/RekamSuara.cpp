@@ -352,6 +352,7 @@ void RekamSuara::eksporClicked() {
     if (stage_ == Stage::Listening) return;
     settings::playTouch();
     auto& voices = RecordedVoices::get();
+    voices.flush();  // the take kept a moment ago goes in the pack too
     if (voices.count() == 0 || voices.folder().empty()) {
         status_->setTextColor(kCoral);
         status_->setString("Belum ada suara rekaman untuk dibagikan.");

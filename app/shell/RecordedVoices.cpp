@@ -233,6 +233,12 @@ void RecordedVoices::enqueue(std::function<void()> job) {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     job();  // no threads in this build: a take's encoding is a few milliseconds
 #else
+    // Fixed-step runs keep time by frames, not by the clock: a worker would
+    // finish at a different frame on every machine.
+    if (engine::Engine::exists() && engine::Engine::get().director().fixedStep()) {
+        job();
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back(std::move(job));

@@ -63,6 +63,7 @@ public:
     bool isAnimating() const { return animating_; }
     // Fixed step: every frame is exactly one animation interval, whatever dt says.
     void setFixedStep(bool fixed) { fixedStep_ = fixed; }
+    bool fixedStep() const { return fixedStep_; }
 
     // One frame: audio finishes, schedules and actions, a pending scene
     // change, then drawing when `render` and the renderer draws pixels.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ voicetake::Take goodTake(double seconds) {
     std::vector<float> x(static_cast<size_t>(0.4 * kRate), 0.f);
     for (int i = 0; i < static_cast<int>(seconds * kRate); ++i) {
         const double t = static_cast<double>(i) / kRate;
-        x.push_back(static_cast<float>(0.3 * std::sin(3.14159 * t / seconds) * std::sin(2 * 3.14159 * 200 * t)));
+        x.push_back(
+            static_cast<float>(0.3 * std::sin(3.14159 * t / seconds) * std::sin(2 * 3.14159 * 200 * t)));
     }
     x.resize(x.size() + static_cast<size_t>(0.5 * kRate), 0.f);
     for (size_t i = 0; i < x.size(); ++i) x[i] += static_cast<float>(0.0001 * std::sin(i * 1.7));
@@ -66,28 +68,37 @@ TEST(VoiceItems, AreTheLetterNamesThenEverySyllable) {
 }
 
 TEST_F(RecordedVoicesTest, AKeptTakeIsWrittenAsOggVorbisAndFoundByTheNextRun) {
-    auto& voices = RecordedVoices::get();
-    ASSERT_FALSE(voices.folder().empty());
-    const auto take = goodTake(0.5);
-    ASSERT_EQ(take.verdict, voicetake::Verdict::Kept);
-    ASSERT_TRUE(voices.keep("Fathah/2", take));
-    EXPECT_FALSE(voices.keep("Fathah/29", take)) << "no such item";
-    voices.flush();
-    ASSERT_TRUE(voices.has("Fathah/2"));
-    EXPECT_EQ(voices.count(), 1);
-    const auto bytes = engine::FileUtils::readFile(voices.fileOf("Fathah/2"));
-    ASSERT_TRUE(bytes);
-    EXPECT_EQ(bytes->compare(0, 4, "OggS"), 0);
-    const auto length = engine::oggVorbisLength(*bytes);
-    ASSERT_TRUE(length);
-    EXPECT_EQ(length->sampleRate, kRate);
-    EXPECT_NEAR(length->seconds(), static_cast<double>(take.samples.size()) / kRate, 0.002);
-    EXPECT_LT(bytes->size(), take.samples.size() * 2 / 4) << "compressed, not PCM";
+    // Real-time runs write on the worker; fixed-step runs at once, so scripted runs agree on every machine.
+    for (const bool fixedStep : {false, true}) {
+        SCOPED_TRACE(fixedStep ? "fixed step" : "real time");
+        RecordedVoices::resetForTesting();
+        std::filesystem::remove_all(h.settingsDir() + "/voices");
+        h.engine().director().setFixedStep(fixedStep);
+        auto& voices = RecordedVoices::get();
+        ASSERT_FALSE(voices.folder().empty());
+        const auto take = goodTake(0.5);
+        ASSERT_EQ(take.verdict, voicetake::Verdict::Kept);
+        ASSERT_TRUE(voices.keep("Fathah/2", take));
+        EXPECT_FALSE(voices.keep("Fathah/29", take)) << "no such item";
+        if (fixedStep) EXPECT_EQ(RecordedVoices::get().count(), 1) << "written before the next frame";
+        EXPECT_EQ(voices.countWithPending(), 1);
+        voices.flush();
+        ASSERT_TRUE(voices.has("Fathah/2"));
+        EXPECT_EQ(voices.count(), 1);
+        const auto bytes = engine::FileUtils::readFile(voices.fileOf("Fathah/2"));
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(bytes->compare(0, 4, "OggS"), 0);
+        const auto length = engine::oggVorbisLength(*bytes);
+        ASSERT_TRUE(length);
+        EXPECT_EQ(length->sampleRate, kRate);
+        EXPECT_NEAR(length->seconds(), static_cast<double>(take.samples.size()) / kRate, 0.002);
+        EXPECT_LT(bytes->size(), take.samples.size() * 2 / 4) << "compressed, not PCM";
 
-    RecordedVoices::resetForTesting();  // a new run on the same folder
-    auto& again = RecordedVoices::get();
-    EXPECT_TRUE(again.has("Fathah/2"));
-    EXPECT_NEAR(again.stored().at("Fathah/2").loudness, voicetake::kTargetLufs, 0.5);
+        RecordedVoices::resetForTesting();  // a new run on the same folder
+        auto& again = RecordedVoices::get();
+        EXPECT_TRUE(again.has("Fathah/2"));
+        EXPECT_NEAR(again.stored().at("Fathah/2").loudness, voicetake::kTargetLufs, 0.5);
+    }
 }
 
 TEST_F(RecordedVoicesTest, RecordedItemsPlayTheirTakeAndTheOthersStaySynthetic) {
