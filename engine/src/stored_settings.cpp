@@ -171,6 +171,12 @@ double StoredSettings::getDoubleForKey(const std::string& key, double defaultVal
     return it->second.asDouble();
 }
 
+std::string StoredSettings::getStringForKey(const std::string& key, const std::string& defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.type() != Value::Type::String) return defaultValue;
+    return it->second.asString();
+}
+
 void StoredSettings::setIntegerForKey(const std::string& key, int value) {
     store(key, Value(value), "int", int64_t{value});
 }
@@ -181,6 +187,10 @@ void StoredSettings::setBoolForKey(const std::string& key, bool value) {
 
 void StoredSettings::setDoubleForKey(const std::string& key, double value) {
     store(key, Value(value), "double", value);
+}
+
+void StoredSettings::setStringForKey(const std::string& key, const std::string& value) {
+    store(key, Value(value), "string", value);
 }
 
 void StoredSettings::store(const std::string& key, Value v, const char* type, TraceValue shown) {

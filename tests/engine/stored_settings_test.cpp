@@ -46,6 +46,8 @@ TEST(StoredSettings, ValuesSurviveARestartWithFullPrecision) {
         s.setDoubleForKey("rata2_Play2", third);
         s.setDoubleForKey("tiny", tiny);
         s.setIntegerForKey("bermain1", 4);  // a later write replaces the earlier one
+        s.setStringForKey("direkam_oleh", "Bu <Siti> & \"Nur'aini\" \xC3\xA9");  // markup and UTF-8 in a name
+        s.setStringForKey("kosong", "");
     }
     StoredSettings again(file, trace);
     EXPECT_EQ(again.getIntegerForKey("bermain1"), 4);
@@ -55,6 +57,8 @@ TEST(StoredSettings, ValuesSurviveARestartWithFullPrecision) {
     EXPECT_FALSE(again.getBoolForKey("awal", true));
     EXPECT_EQ(again.getDoubleForKey("rata2_Play2"), third);
     EXPECT_EQ(again.getDoubleForKey("tiny"), tiny);
+    EXPECT_EQ(again.getStringForKey("direkam_oleh"), "Bu <Siti> & \"Nur'aini\" \xC3\xA9");
+    EXPECT_EQ(again.getStringForKey("kosong", "x"), "") << "an empty text is a value, not an absent key";
 }
 
 TEST(StoredSettings, AbsentKeysAndValuesOfAnotherTypeReadAsTheCallersDefault) {
@@ -82,6 +86,9 @@ TEST(StoredSettings, AbsentKeysAndValuesOfAnotherTypeReadAsTheCallersDefault) {
     StoredSettings e(edited, trace);
     EXPECT_EQ(e.getIntegerForKey("s", -1), -1);
     EXPECT_EQ(e.getIntegerForKey("huge", -1), -1);
+    EXPECT_EQ(e.getStringForKey("s"), "5");
+    EXPECT_EQ(e.getStringForKey("huge", "none"), "none");
+    EXPECT_EQ(s.getStringForKey("n", "none"), "none");
 }
 
 TEST(StoredSettings, EveryWriteIsReportedWithKeyTypeAndValue) {
@@ -95,7 +102,8 @@ TEST(StoredSettings, EveryWriteIsReportedWithKeyTypeAndValue) {
     s.setBoolForKey("awal", true);
     s.setDoubleForKey("rata2_Play3", 3.0);
     s.setIntegerForKey("bermain2", 5);  // the same value again is still a write
-    ASSERT_EQ(events.size(), 4u);
+    s.setStringForKey("direkam_oleh", "Bu Siti");
+    ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[0].str("key"), "bermain2");
     EXPECT_EQ(events[0].str("type"), "int");
     EXPECT_EQ(std::get<int64_t>(*events[0].field("value")), 5);
@@ -104,6 +112,8 @@ TEST(StoredSettings, EveryWriteIsReportedWithKeyTypeAndValue) {
     EXPECT_EQ(events[2].str("type"), "double");
     EXPECT_EQ(std::get<double>(*events[2].field("value")), 3.0);
     EXPECT_EQ(events[3].str("key"), "bermain2");
+    EXPECT_EQ(events[4].str("type"), "string");
+    EXPECT_EQ(events[4].str("value"), "Bu Siti");
     EXPECT_EQ(s.getIntegerForKey("bermain2"), 5);
 }
 

@@ -1,4 +1,4 @@
-// Stored settings: integer, boolean and double values by text key, kept in
+// Stored settings: integer, boolean, double and text values by text key, kept in
 // one property-list file that survives crashes (atomic replace). The writes
 // of one frame are committed together at its end, and each commit keeps the
 // file it replaces as "<file>.last-good". A file that cannot be read (no
@@ -28,11 +28,13 @@ public:
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
     bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
     double getDoubleForKey(const std::string& key, double defaultValue = 0.0) const;
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = "") const;
     // Each changes the value at once and emits a "store" trace event; the
     // file follows at the end of the frame (endFrame) or on flush.
     void setIntegerForKey(const std::string& key, int value);
     void setBoolForKey(const std::string& key, bool value);
     void setDoubleForKey(const std::string& key, double value);
+    void setStringForKey(const std::string& key, const std::string& value);
 
     // Commits every change since the last commit in one atomic replacement;
     // true when nothing is left unsaved. Called on background and at exit.
