@@ -1,6 +1,7 @@
 #include "settings/Profil.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/button.h"
 #include "engine/director.h"
@@ -8,6 +9,7 @@
 #include "engine/sprite.h"
 #include "engine/transition.h"
 #include "settings/Kemajuan.h"
+#include "settings/NameKeyboard.h"
 #include "settings/Setting.h"
 #include "settings/SettingsCommon.h"
 #include "shell/Learner.h"
@@ -78,8 +80,7 @@ void Profil::showChildren() {
         pill->setScale(0.85f);
         pill->setPosition(at + Vec2{65.f, 52.f});
         pill->addClickEventListener([this, id](Node*) { renameCallback(id); });
-        const bool typing = renaming_ == p.id;
-        auto name = Label::createWithTTF(typing ? typed_ + "_" : p.name, "fonts/po.ttf", 32);
+        auto name = Label::createWithTTF(p.name, "fonts/po.ttf", 32);
         name->setTextColor(kInk);
         const Size ps = pill->getContentSize();
         if (name->getContentSize().width > ps.width - ps.height)
@@ -87,6 +88,11 @@ void Profil::showChildren() {
         name->setPosition(ps.width / 2, ps.height / 2 + 2);
         pill->addChild(name);
         slots_->addChild(pill);
+        auto pencil = Button::create("menu/anak/b_ubah.png");
+        pencil->setName("ubah_" + std::to_string(p.id));
+        pencil->setPosition(at + Vec2{65.f + ps.width * 0.85f * 0.5f + 6.f, 52.f});
+        pencil->addClickEventListener([this, id](Node*) { renameCallback(id); });
+        slots_->addChild(pencil);
 
         auto progress = Button::create("menu/anak/b_kemajuan.png");
         progress->setName("kemajuan_" + std::to_string(p.id));
@@ -108,52 +114,43 @@ void Profil::showChildren() {
 }
 
 void Profil::onKeyReleased(KeyCode code) {
-    if (renaming_ == 0) {
-        if (code == KeyCode::Back) backCallback();
+    if (keyboard_ != nullptr) {
+        keyboard_->keyReleased(code);
         return;
     }
-    const int k = static_cast<int>(code);
-    constexpr size_t kLongest = 16;
-    if (code == KeyCode::Enter) {
-        while (!typed_.empty() && typed_.back() == ' ') typed_.pop_back();
-        if (!typed_.empty()) Learner::renameProfile(renaming_, typed_);
-        renaming_ = 0;
-    } else if (code == KeyCode::Back) {
-        renaming_ = 0;
-    } else if (code == KeyCode::Backspace) {
-        if (!typed_.empty()) typed_.pop_back();
-    } else if (typed_.size() < kLongest && k >= static_cast<int>(KeyCode::A) && k <= static_cast<int>(KeyCode::Z)) {
-        // A name's words start with a capital.
-        const bool start = typed_.empty() || typed_.back() == ' ';
-        typed_ += static_cast<char>((start ? 'A' : 'a') + (k - static_cast<int>(KeyCode::A)));
-    } else if (typed_.size() < kLongest && k >= static_cast<int>(KeyCode::Num0) && k <= static_cast<int>(KeyCode::Num9)) {
-        typed_ += static_cast<char>('0' + (k - static_cast<int>(KeyCode::Num0)));
-    } else if (code == KeyCode::Space && !typed_.empty() && typed_.back() != ' ' && typed_.size() < kLongest) {
-        typed_ += ' ';
-    } else {
-        return;
-    }
-    showChildren();
+    if (code == KeyCode::Back) backCallback();
 }
 
 void Profil::renameCallback(int64_t id) {
+    if (keyboard_ != nullptr || leaving_) return;
     settings::playTouch();
     askedRemove_ = 0;
-    renaming_ = id;
-    typed_.clear();
+    std::string name;
+    for (const auto& p : Learner::profiles())
+        if (p.id == id) name = p.name;
+    NameKeyboard::Definition def;
+    def.title = "Nama anak";
+    def.name = name;
+    def.onDone = [this, id](const std::string& typed) {
+        keyboard_ = nullptr;
+        Learner::renameProfile(id, typed);
+        showChildren();
+    };
+    def.onCancel = [this] { keyboard_ = nullptr; };
+    auto keyboard = NameKeyboard::create(std::move(def));
+    keyboard_ = keyboard.get();
+    addChild(keyboard, 10);
     showChildren();
 }
 
 void Profil::addCallback() {
     settings::playTouch();
-    renaming_ = 0;
     askedRemove_ = 0;
     if (Learner::addProfile() != 0) showChildren();
 }
 
 void Profil::avatarCallback(int64_t id) {
     settings::playTouch();
-    renaming_ = 0;
     askedRemove_ = 0;
     for (const auto& p : Learner::profiles())
         if (p.id == id) Learner::setAvatar(id, (p.avatar + 1) % Learner::kAvatars);
@@ -170,7 +167,6 @@ void Profil::progressCallback(int64_t id) {
 
 void Profil::removeCallback(int64_t id) {
     settings::playTouch();
-    renaming_ = 0;
     if (askedRemove_ != id) {
         askedRemove_ = id;  // once more to be sure
     } else {

@@ -1,15 +1,16 @@
 // The children of this device, for the parents behind the gate: up to six,
 // each with their avatar (a tap gives the next one), their progress and a
 // removal that asks once more ("Yakin?") and takes their answers with it.
-// A tap on a name renames that child from the keyboard: letters, digits and
-// spaces type, backspace takes one back, enter keeps it, back leaves it as it was.
+// A tap on a name (or its pencil) renames that child on the on-screen
+// keyboard, which a hardware keyboard types into too; "Batal" or back
+// leaves the name as it was.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <string>
-
 #include "engine/layer.h"
+
+class NameKeyboard;
 
 class Profil : public engine::Layer {
 public:
@@ -22,7 +23,7 @@ public:
     void progressCallback(int64_t id);
     void removeCallback(int64_t id);
     void renameCallback(int64_t id);
-    bool isRenaming() const { return renaming_ != 0; }
+    bool isRenaming() const { return keyboard_ != nullptr; }
     void backCallback();
 
 private:
@@ -30,7 +31,6 @@ private:
 
     engine::Node* slots_ = nullptr;
     int64_t askedRemove_ = 0;  // the child whose removal waits for "Yakin?"
-    int64_t renaming_ = 0;     // the child whose name is being typed
-    std::string typed_;
+    NameKeyboard* keyboard_ = nullptr;  // open while a name is typed
     bool leaving_ = false;
 };
