@@ -31,7 +31,7 @@ constexpr const char* kKeyOff = "menu/keyboard/key_off.png";
 constexpr float kPitch = 104.f;
 constexpr float kRowY[] = {112.f, 14.f, -84.f, -182.f, -284.f};
 constexpr float kFieldY = 222.f, kTitleY = 310.f;
-constexpr float kFieldHalf = 400.f;
+constexpr float kComingIn = 0.2f;  // seconds
 
 bool startsWord(const std::string& s) { return s.empty() || s.back() == ' ' || s.back() == '-'; }
 
@@ -69,7 +69,10 @@ bool NameKeyboard::init(Definition def) {
     auto panel = Node::create();
     panel->setPosition(vs.width / 2, vs.height / 2);
     panel->setScale(0.9f);
-    panel->runAction(EaseBackOut::create(ScaleTo::create(0.2f, 1.f)));
+    // Taps count once it has come in: the second tap of a double tap that
+    // opened it would otherwise type the key that came under the finger.
+    panel->runAction(Sequence::create(EaseBackOut::create(ScaleTo::create(kComingIn, 1.f)),
+                                      CallFunc::create([this] { ready_ = true; })));
     addChild(panel);
     auto board = Scale9Sprite::create("menu/setting/white.png");
     board->setContentSize({1240.f, 740.f});
@@ -179,7 +182,7 @@ bool NameKeyboard::fits(char c) const {
 }
 
 void NameKeyboard::typeClicked(char c) {
-    if (!open_ || !fits(c)) return;
+    if (!open_ || !ready_ || !fits(c)) return;
     settings::playTouch();
     if (chosen_) text_.clear();
     chosen_ = false;
@@ -190,7 +193,7 @@ void NameKeyboard::typeClicked(char c) {
 }
 
 void NameKeyboard::backspaceClicked() {
-    if (!open_) return;
+    if (!open_ || !ready_) return;
     settings::playTouch();
     if (chosen_) {
         text_.clear();
@@ -205,14 +208,14 @@ void NameKeyboard::backspaceClicked() {
 }
 
 void NameKeyboard::fieldClicked() {
-    if (!open_ || !chosen_) return;
+    if (!open_ || !ready_ || !chosen_) return;
     settings::playTouch();
     chosen_ = false;
     refresh();
 }
 
 void NameKeyboard::selesaiClicked() {
-    if (!open_) return;
+    if (!open_ || !ready_) return;
     settings::playTouch();
     std::string name = text_;
     while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -231,7 +234,7 @@ void NameKeyboard::selesaiClicked() {
 }
 
 void NameKeyboard::batalClicked() {
-    if (!open_) return;
+    if (!open_ || !ready_) return;
     settings::playTouch();
     auto cancel = def_.onCancel;
     close();
@@ -239,6 +242,7 @@ void NameKeyboard::batalClicked() {
 }
 
 void NameKeyboard::keyReleased(KeyCode code) {
+    ready_ = true;  // a key pressed is no stray second tap
     const int k = static_cast<int>(code);
     if (code == KeyCode::Enter) selesaiClicked();
     else if (code == KeyCode::Back) batalClicked();

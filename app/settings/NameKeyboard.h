@@ -56,6 +56,8 @@ public:
     // The name as it was, still chosen whole.
     bool isChosen() const { return chosen_; }
     bool isOpen() const { return open_; }
+    // Taps are taken once it has come in (a moment after it opens).
+    bool isReady() const { return ready_; }
 
 private:
     bool fits(char c) const;
@@ -66,6 +68,7 @@ private:
     std::string text_;
     bool chosen_ = false;
     bool open_ = true;
+    bool ready_ = false;  // taps wait until it has come in
     engine::Node* field_ = nullptr;
     engine::Label* typed_ = nullptr;
     engine::Label* count_ = nullptr;

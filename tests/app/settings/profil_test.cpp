@@ -1,5 +1,5 @@
-// The parents' list of children: adding up to six, renaming from the
-// keyboard, the next avatar on a tap, a removal that asks once more and
+// The parents' list of children: adding up to six, renaming on the
+// on-screen keyboard or a hardware one, the next avatar on a tap, a removal that asks once more and
 // takes the child's answers, and the way to each child's progress.
 #include <gtest/gtest.h>
 
@@ -44,6 +44,47 @@ TEST_F(ProfilTest, ChildrenAreAddedUpToSixAndRenamedFromTheKeyboard) {
     h.frames(1);
     EXPECT_EQ(Learner::profiles()[2].name, "Anak 3");
     EXPECT_NE(dynamic_cast<Profil*>(h.scene()->getChildren().front().get()), nullptr);
+    EXPECT_FALSE(dynamic_cast<Profil*>(h.scene()->getChildren().front().get())->isRenaming());
+}
+
+TEST_F(ProfilTest, OnAPhoneTheNameIsTappedOnTheScreensKeyboard) {
+    const int64_t child = Learner::profiles()[0].id;
+    // The pencil opens it too; a double tap opens one keyboard.
+    ASSERT_TRUE(h.tapName("ubah_" + id(0)));
+    h.tapName("ubah_" + id(0));  // lands on a key of the keyboard coming in, and types nothing
+    h.advance(0.3);
+    EXPECT_EQ(h.scene()->getChildren().front()->getChildren().back()->getName(), "keyboard");
+    for (const char* k : {"kb_F", "kb_A", "kb_T", "kb_I", "kb_M", "kb_A", "kb_H", "kb_hapus", "kb_spasi", "kb_2"})
+        ASSERT_TRUE(h.tapName(k)) << k;
+    ASSERT_TRUE(h.tapName("kb_selesai"));
+    h.frames(1);
+    EXPECT_EQ(Learner::profiles()[0].name, "Fatima 2");
+    EXPECT_NE(h.findText("Fatima 2"), nullptr);
+    EXPECT_EQ(h.findName("kb_selesai"), nullptr);
+
+    // An empty name is refused: the keyboard asks, and "Batal" then keeps the old one.
+    ASSERT_TRUE(h.tapName("nama_" + id(0)));
+    h.advance(0.3);
+    ASSERT_TRUE(h.tapName("kb_hapus"));
+    ASSERT_TRUE(h.tapName("kb_selesai"));
+    EXPECT_NE(h.findText("Tulis nama dulu"), nullptr);
+    ASSERT_TRUE(h.tapName("kb_batal"));
+    h.frames(1);
+    EXPECT_EQ(Learner::profiles()[0].name, "Fatima 2");
+    EXPECT_EQ(Learner::profiles()[0].id, child);
+
+    // While it is open the screen's own buttons wait; back closes only the keyboard.
+    ASSERT_TRUE(h.tapName("nama_" + id(0)));
+    h.advance(0.3);
+    h.tapName("b_tambah");
+    h.tapName("b_back");
+    EXPECT_EQ(Learner::profiles().size(), 1u);
+    h.key("back");
+    h.frames(1);
+    EXPECT_EQ(h.rootClass(), "Profil");
+    h.key("back");
+    h.advance(1.0);
+    EXPECT_EQ(h.rootClass(), "Setting");
 }
 
 TEST_F(ProfilTest, AvatarsTurnOverAndARemovalAsksOnceMoreAndTakesTheAnswers) {
