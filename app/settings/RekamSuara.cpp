@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/action.h"
 #include "engine/button.h"
@@ -11,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "learn/LearnCommon.h"
+#include "settings/NameKeyboard.h"
 #include "settings/Setting.h"
 #include "settings/SettingsCommon.h"
 #include "shell/AdmobHelper.h"
@@ -147,6 +149,18 @@ bool RekamSuara::init() {
 
     addButton("rekam/b_hapus.png", "b_hapus", "Hapus semua", {vs_.width - 285.f, vs_.height - 60.f},
               &RekamSuara::hapusClicked);
+
+    auto by = Button::create("rekam/b_nama.png");
+    by->setName("b_direkam");
+    by->setPosition(vs_.width * 0.5f, d_.y + 56.f);  // on the ground under the panel, clear of its messages
+    by->addClickEventListener([this](Node*) { direkamClicked(); });
+    auto byLabel = makeText("", 26, kInk);
+    byLabel->setName("direkam_oleh");
+    byLabel->setPosition(by->getContentSize().width * 0.5f - 24.f, by->getContentSize().height * 0.5f + 2.f);
+    recordedBy_ = byLabel.get();
+    by->addChild(byLabel);
+    addChild(by);
+    showRecordedBy();
 
     auto& mic = Engine::get().capture();
     engine::log("rekam: microphone %s%s", mic.name(), mic.available() ? "" : " (none)");
@@ -338,13 +352,20 @@ void RekamSuara::imporClicked() {
     const std::string& f = voices.folder();
     const std::string file = f.empty() ? std::string() : f.substr(0, f.rfind('/') + 1) + voicepack::kPackName;
     status_->setTextColor(kCoral);
-    if (file.empty() || !voicepack::importFile(voices, file)) {
+    std::string by;
+    if (file.empty() || !voicepack::importFile(voices, file, &by)) {
         status_->setString(std::string("Paket suara tidak bisa diambil. Letakkan ") + voicepack::kPackName +
                            " di folder data aplikasi.");
         return;
     }
     status_->setTextColor(kInk);
-    status_->setString("Paket suara sudah diambil.");
+    status_->setString(by.empty() ? std::string("Paket suara sudah diambil.")
+                                  : "Paket suara sudah diambil, direkam oleh " + by + ".");
+    // The voices here are now theirs, unless someone here has given a name already.
+    if (!by.empty() && RecordedVoices::recordedBy().empty()) {
+        RecordedVoices::setRecordedBy(by);
+        showRecordedBy();
+    }
     refreshProgress();
 }
 
@@ -359,8 +380,8 @@ void RekamSuara::eksporClicked() {
         return;
     }
     const std::string& f = voices.folder();
-    const bool ok = voicepack::exportFile(voices, f.substr(0, f.rfind('/') + 1) + voicepack::kPackName, "",
-                                          voicepack::appVersion());
+    const bool ok = voicepack::exportFile(voices, f.substr(0, f.rfind('/') + 1) + voicepack::kPackName,
+                                          RecordedVoices::recordedBy(), voicepack::appVersion());
     status_->setTextColor(ok ? kInk : kCoral);
     status_->setString(ok ? std::string("Paket suara disimpan: ") + voicepack::kPackName + " di folder data aplikasi."
                           : std::string("Paket suara tidak bisa disimpan."));
@@ -390,6 +411,34 @@ void RekamSuara::hapusClicked() {
     status_->setString("Semua suara rekaman sudah dihapus.");
 }
 
+void RekamSuara::direkamClicked() {
+    if (stage_ == Stage::Listening || keyboard_ != nullptr) return;
+    settings::playTouch();
+    confirmRemove_ = false;
+    NameKeyboard::Definition def;
+    def.title = "Direkam oleh";
+    def.name = RecordedVoices::recordedBy();
+    def.mayBeEmpty = true;  // a pack may name no one
+    def.onDone = [this](const std::string& name) {
+        keyboard_ = nullptr;
+        RecordedVoices::setRecordedBy(name);
+        showRecordedBy();
+    };
+    def.onCancel = [this] { keyboard_ = nullptr; };
+    auto keyboard = NameKeyboard::create(std::move(def));
+    keyboard_ = keyboard.get();
+    addChild(keyboard, 10);
+}
+
+void RekamSuara::showRecordedBy() {
+    const std::string name = RecordedVoices::recordedBy();
+    recordedBy_->setScale(1.f);
+    recordedBy_->setString(name.empty() ? std::string("Tulis nama perekam") : "Direkam oleh: " + name);
+    const float room = recordedBy_->getParent()->getContentSize().width - 130.f;
+    const float w = recordedBy_->getContentSize().width;
+    if (w > room) recordedBy_->setScale(room / w);
+}
+
 void RekamSuara::backClicked() {
     settings::playTouch();
     Director::getInstance()->replaceScene(Setting::createScene());
@@ -409,5 +458,6 @@ void RekamSuara::onExit() {
 }
 
 void RekamSuara::onKeyReleased(KeyCode code) {
-    if (code == KeyCode::Back) backClicked();
+    if (keyboard_ != nullptr) keyboard_->keyReleased(code);
+    else if (code == KeyCode::Back) backClicked();
 }

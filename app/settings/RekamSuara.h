@@ -4,7 +4,8 @@
 // the silence after the voice, is made good (or refused with its reason) and
 // played back; keep, record again and skip are one tap each. A strip shows
 // how many items have a recorded voice; a switch turns them all off.
-// Without a microphone the screen says so.
+// Without a microphone the screen says so. Who recorded them is typed on
+// the on-screen keyboard and goes into the packs made here.
 #pragma once
 
 #include <memory>
@@ -21,6 +22,7 @@ class Label;
 class Node;
 class Sprite;
 }  // namespace engine
+class NameKeyboard;
 
 class RekamSuara : public engine::Layer {
 public:
@@ -40,6 +42,7 @@ public:
     void eksporClicked();
     // Removes every recorded take; the first tap only asks to be sure.
     void hapusClicked();
+    void direkamClicked();
     void backClicked();
 
     enum class Stage { Ready, Listening, Review, Refused, NoMicrophone };
@@ -51,6 +54,7 @@ private:
     void setStage(Stage stage);
     void finishTake();
     void refreshProgress();
+    void showRecordedBy();
     engine::Button* addButton(const std::string& picture, const std::string& name, const std::string& caption,
                               engine::Vec2 at, void (RekamSuara::*handler)());
 
@@ -76,5 +80,7 @@ private:
     engine::Button* suara_ = nullptr;
     engine::Button* impor_ = nullptr;
     engine::Button* ekspor_ = nullptr;
+    engine::Label* recordedBy_ = nullptr;
+    NameKeyboard* keyboard_ = nullptr;  // open while who recorded is typed
     bool confirmRemove_ = false;
 };

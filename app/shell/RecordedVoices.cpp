@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char* kEnabledKey = "suara_rekaman";
+constexpr const char* kRecordedByKey = "direkam_oleh";
 constexpr const char* kIndex = "index.tsv";
 
 struct Global {
@@ -159,6 +160,14 @@ bool RecordedVoices::enabled() {
 
 void RecordedVoices::setEnabled(bool on) {
     engine::Engine::get().settings().setBoolForKey(kEnabledKey, on);
+}
+
+std::string RecordedVoices::recordedBy() {
+    return engine::Engine::exists() ? engine::Engine::get().settings().getStringForKey(kRecordedByKey) : std::string();
+}
+
+void RecordedVoices::setRecordedBy(const std::string& name) {
+    engine::Engine::get().settings().setStringForKey(kRecordedByKey, name);
 }
 
 std::string RecordedVoices::soundFor(const std::string& path) {

@@ -73,6 +73,9 @@ public:
     // The settings switch: recorded voices used (stored "suara_rekaman", default on).
     static bool enabled();
     static void setEnabled(bool on);
+    // Who recorded the takes, written in the packs made here (stored "direkam_oleh", "" for no one).
+    static std::string recordedBy();
+    static void setRecordedBy(const std::string& name);
 
     // Keeps a finished take as `key`'s voice, replacing the one before; the
     // file is written by the worker. False (with a log line) when it cannot be queued.

@@ -10,6 +10,7 @@
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/plist.h"
+#include "engine/utf8.h"
 
 namespace voicepack {
 
@@ -217,7 +218,13 @@ Checked check(const std::string& bytes) {
         c.error = "its version " + manifest["version"].asString() + " is not known";
         return c;
     }
-    c.recordedBy = manifest["recordedBy"].asString();
+    // Someone else's file: a name held to one short line of valid text.
+    c.recordedBy = engine::toValidUtf8(manifest["recordedBy"].asString());
+    for (char& ch : c.recordedBy)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = ' ';
+    engine::capCodePoints(c.recordedBy, kMaxNameCodePoints);
+    c.recordedBy.erase(0, c.recordedBy.find_first_not_of(' '));
+    c.recordedBy.erase(c.recordedBy.find_last_not_of(' ') + 1);
     for (const engine::Value& item : manifest["items"].asArray()) {
         const std::string key = item["key"].asString(), file = item["file"].asString(),
                           format = item["format"].asString();
@@ -261,7 +268,7 @@ Checked check(const std::string& bytes) {
     return c;
 }
 
-bool importFile(RecordedVoices& voices, const std::string& fullPath) {
+bool importFile(RecordedVoices& voices, const std::string& fullPath, std::string* recordedBy) {
     const std::string shown = fullPath.substr(fullPath.rfind('/') + 1);  // the log names the file, not the folder
     struct stat st {};
     if (::lstat(fullPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) > kMaxPackBytes) {
@@ -283,6 +290,7 @@ bool importFile(RecordedVoices& voices, const std::string& fullPath) {
     engine::log("voices: %zu takes taken in from a pack%s%s", c.takes.size(), c.recordedBy.empty() ? "" : " by ",
                 c.recordedBy.c_str());
     voices.adopt(c.takes);
+    if (recordedBy != nullptr) *recordedBy = c.recordedBy;
     return true;
 }
 

@@ -19,7 +19,8 @@ namespace voicepack {
 constexpr size_t kMaxPackBytes = 24u << 20;  // 196 takes of a few seconds fit many times over
 constexpr size_t kMaxTakeBytes = 512u << 10;
 constexpr double kMaxSeconds = voicetake::kMaxVoiceSeconds + 0.5;
-constexpr double kLoudnessBand = 1.5;  // LU around the voices' level, as the asset checks allow
+constexpr double kLoudnessBand = 1.5;
+constexpr size_t kMaxNameCodePoints = 48;  // of who recorded a pack taken in  // LU around the voices' level, as the asset checks allow
 
 // The pack's bytes: the manifest and each stored take.
 std::string make(RecordedVoices& voices, const std::string& recordedBy, const std::string& appVersion);
@@ -41,8 +42,9 @@ constexpr const char* kPackName = "paket-suara.zip";
 std::string zipForTesting(const std::vector<std::pair<std::string, std::string>>& entries);
 
 // Reads the pack at `fullPath` (a regular file, not followed through a link),
-// checks it and hands its takes to `voices`. False, with one log line, when refused.
-bool importFile(RecordedVoices& voices, const std::string& fullPath);
+// checks it and hands its takes to `voices`; `recordedBy`, when given, gets
+// the name the pack carries. False, with one log line, when refused.
+bool importFile(RecordedVoices& voices, const std::string& fullPath, std::string* recordedBy = nullptr);
 // Writes every take to a pack at `fullPath`; false (with a log line) when it cannot.
 bool exportFile(RecordedVoices& voices, const std::string& fullPath, const std::string& recordedBy,
                 const std::string& appVersion);

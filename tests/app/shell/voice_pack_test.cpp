@@ -85,7 +85,9 @@ TEST_F(VoicePackTest, ExportThenImportOnAFreshFolderGivesTheSameVoices) {
     EXPECT_EQ(voices.count(), 0);
     const std::string file = device.settingsDir() + "/paket.zip";
     writeFile(file, pack);
-    ASSERT_TRUE(voicepack::importFile(voices, file));
+    std::string by;
+    ASSERT_TRUE(voicepack::importFile(voices, file, &by));
+    EXPECT_EQ(by, "Ustadzah Aisyah");
     voices.flush();
     ASSERT_EQ(voices.count(), 2);
     EXPECT_EQ(*engine::FileUtils::readFile(voices.fileOf("hijaiyah/3")), originals_[0]);
@@ -191,4 +193,23 @@ TEST_F(VoicePackTest, AWholePackAskingForWhatTheAppDoesNotKeepIsRefused) {
         {{"manifest.plist", manifest(kind, "Fathah/1", "sound/Fathah/1.ogg", "ogg-vorbis", -18)}, {"sound/Fathah/1.ogg", ogg}}));
     EXPECT_EQ(fine.error, "");
     EXPECT_EQ(fine.takes.size(), 1u);
+    // Who recorded a pack from elsewhere is shown on screen: one line of valid text, not too long.
+    const struct {
+        std::string given, shown;
+    } names[] = {
+        {"Ustadz Ahmad", "Ustadz Ahmad"},
+        {" Bu\nSiti\t\x01", "Bu Siti"},
+        {"Ren\xC3\xA9 \xFF", "Ren\xC3\xA9 \xEF\xBF\xBD"},
+        {std::string(100, 'a'), std::string(voicepack::kMaxNameCodePoints, 'a')},
+    };
+    for (const auto& n : names) {
+        std::string m = manifest(kind, "Fathah/1", "sound/Fathah/1.ogg", "ogg-vorbis", -18);
+        engine::Value v = *engine::parsePlist(m).value;
+        engine::ValueMap d = v.asDict();
+        d["recordedBy"] = n.given;
+        const auto named = voicepack::check(voicepack::zipForTesting(
+            {{"manifest.plist", engine::writePlist(engine::Value(d))}, {"sound/Fathah/1.ogg", ogg}}));
+        EXPECT_EQ(named.error, "");
+        EXPECT_EQ(named.recordedBy, n.shown);
+    }
 }
