@@ -107,12 +107,14 @@ def shown_nodes(tree):
     """(node, nearest pictured ancestor or None) of the nodes drawn, in drawing order; turned
     subtrees are left out, since their boxes are not their shapes."""
     def walk(node, holder, turned):
-        if not node["visible"] or node["opacity"] == 0 or node["box"][2] <= 0 or node["box"][3] <= 0:
+        if not node["visible"] or node["opacity"] == 0:
             return
         turned = turned or abs(node["rotation"]) > 0.01
-        if not turned:
+        # A node of no size (a plain holder of others) shows nothing itself, but its children do.
+        sized = node["box"][2] > 0 and node["box"][3] > 0
+        if not turned and sized:
             yield node, holder
-        if node["picture"] and node["kind"] != "Label":
+        if sized and node["picture"] and node["kind"] != "Label":
             holder = node
         for child in node["children"]:
             yield from walk(child, holder, turned)
