@@ -32,6 +32,7 @@ constexpr float kPitch = 104.f;
 constexpr float kRowY[] = {112.f, 14.f, -84.f, -182.f, -284.f};
 constexpr float kFieldY = 222.f, kTitleY = 310.f;
 constexpr float kComingIn = 0.2f;  // seconds
+constexpr Size kBoard{1240.f, 740.f};  // inside the smallest visible area, 1280 x 768
 
 bool startsWord(const std::string& s) { return s.empty() || s.back() == ' ' || s.back() == '-'; }
 
@@ -66,27 +67,28 @@ bool NameKeyboard::init(Definition def) {
     setTouchEnabled(true);
     setSwallowsTouches(true);
 
-    auto panel = Node::create();
-    panel->setPosition(vs.width / 2, vs.height / 2);
-    panel->setScale(0.9f);
+    auto board = Scale9Sprite::create("menu/setting/white.png");
+    board->setContentSize(kBoard);
+    board->setPosition(vs.width / 2, vs.height / 2);
+    board->setScale(0.9f);
     // Taps count once it has come in: the second tap of a double tap that
     // opened it would otherwise type the key that came under the finger.
-    panel->runAction(Sequence::create(EaseBackOut::create(ScaleTo::create(kComingIn, 1.f)),
+    board->runAction(Sequence::create(EaseBackOut::create(ScaleTo::create(kComingIn, 1.f)),
                                       CallFunc::create([this] { ready_ = true; })));
-    addChild(panel);
-    auto board = Scale9Sprite::create("menu/setting/white.png");
-    board->setContentSize({1240.f, 740.f});
-    panel->addChild(board);
+    Node* panel = board.get();
+    addChild(board);
+    // Places a piece by its offset from the board's centre.
+    const auto place = [](Node& n, float x, float y) { n.setPosition(kBoard.width / 2 + x, kBoard.height / 2 + y); };
 
     auto title = Label::createWithTTF(def_.title, "fonts/Doctor Soos Bold 2.1.ttf", 42);
     title->setTextColor(kInk);
     title->setName("kb_judul");
-    title->setPosition(0.f, kTitleY);
+    place(*title, 0.f, kTitleY);
     panel->addChild(title);
 
     auto field = Button::create("menu/keyboard/field.png");
     field->setName("kb_nama");
-    field->setPosition(0.f, kFieldY);
+    place(*field, 0.f, kFieldY);
     field->addClickEventListener([this](Node*) { fieldClicked(); });
     field_ = field.get();
     panel->addChild(field);
@@ -119,7 +121,7 @@ bool NameKeyboard::init(Definition def) {
     auto addKey = [&](char c, float x, float y) {
         auto key = Button::create(kKey, "", kKeyOff);
         key->setName(keyName(c));
-        key->setPosition(x, y);
+        place(*key, x, y);
         key->addClickEventListener([this, c](Node*) { typeClicked(c); });
         // The apostrophe and the hyphen are small marks: drawn larger to be seen.
         auto label = Label::createWithTTF(std::string(1, c), kFont, std::isalnum(static_cast<unsigned char>(c)) ? 40 : 56);
@@ -140,18 +142,18 @@ bool NameKeyboard::init(Definition def) {
 
     auto backspace = Button::create("menu/keyboard/b_hapus.png");
     backspace->setName("kb_hapus");
-    backspace->setPosition(472.f, kRowY[2]);
+    place(*backspace, 472.f, kRowY[2]);
     backspace->addClickEventListener([this](Node*) { backspaceClicked(); });
     panel->addChild(backspace);
 
     auto batal = Button::create("menu/keyboard/b_batal.png");
     batal->setName("kb_batal");
-    batal->setPosition(-455.f, kRowY[4]);
+    place(*batal, -455.f, kRowY[4]);
     batal->addClickEventListener([this](Node*) { batalClicked(); });
     panel->addChild(batal);
     auto space = Button::create("menu/keyboard/spasi.png", "", "menu/keyboard/spasi.png");
     space->setName(keyName(' '));
-    space->setPosition(-10.f, kRowY[4]);
+    place(*space, -10.f, kRowY[4]);
     space->addClickEventListener([this](Node*) { typeClicked(' '); });
     auto spaceLabel = Label::createWithTTF("spasi", kFont, 30);
     spaceLabel->setTextColor(kHint);
@@ -162,7 +164,7 @@ bool NameKeyboard::init(Definition def) {
     panel->addChild(space);
     auto selesai = Button::create("menu/keyboard/b_selesai.png");
     selesai->setName("kb_selesai");
-    selesai->setPosition(445.f, kRowY[4]);
+    place(*selesai, 445.f, kRowY[4]);
     selesai->addClickEventListener([this](Node*) { selesaiClicked(); });
     panel->addChild(selesai);
 
@@ -223,7 +225,7 @@ void NameKeyboard::selesaiClicked() {
         count_->setTextColor(kCoral);
         count_->setString("Tulis nama dulu");
         field_->stopAllActions();
-        field_->setPositionX(0.f);
+        field_->setPositionX(kBoard.width / 2);
         field_->runAction(Sequence::create(MoveBy::create(0.05f, {-12.f, 0.f}), MoveBy::create(0.1f, {24.f, 0.f}),
                                            MoveBy::create(0.05f, {-12.f, 0.f})));
         return;

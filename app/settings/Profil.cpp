@@ -53,6 +53,7 @@ bool Profil::init() {
     addChild(back);
 
     auto add = Button::create("menu/anak/b_tambah.png");
+    add_ = add.get();
     add->setName("b_tambah");
     add->setPosition(vs.width * 0.5f, panel->getPositionY() - panel->getContentSize().height / 2 - 10.f);
     add->addClickEventListener([this](Node*) { addCallback(); });
@@ -65,9 +66,12 @@ bool Profil::init() {
 void Profil::showChildren() {
     slots_->removeAllChildren();
     const auto all = Learner::profiles();
+    // Six is all there may be: the button would only cover the last row.
+    if (add_ != nullptr) add_->setVisible(all.size() < static_cast<size_t>(Learner::kMaxProfiles));
     for (size_t i = 0; i < all.size(); ++i) {
         const Profile& p = all[i];
-        const Vec2 at{-340.f + 340.f * static_cast<float>(i % 3), i < 3 ? 60.f : -150.f};
+        // A slot reaches further right than left (the name's pencil): set a little left of centre.
+        const Vec2 at{-365.f + 340.f * static_cast<float>(i % 3), i < 3 ? 60.f : -150.f};
         auto avatar = Button::create(ProfileChooser::avatarPicture(p.avatar));
         avatar->setName("avatar_" + std::to_string(p.id));
         avatar->setPosition(at + Vec2{-85.f, 0.f});

@@ -30,6 +30,7 @@ private:
     void showChildren();
 
     engine::Node* slots_ = nullptr;
+    engine::Node* add_ = nullptr;
     int64_t askedRemove_ = 0;  // the child whose removal waits for "Yakin?"
     NameKeyboard* keyboard_ = nullptr;  // open while a name is typed
     bool leaving_ = false;

@@ -26,9 +26,10 @@ protected:
 
 TEST_F(ProfilTest, ChildrenAreAddedUpToSixAndRenamedFromTheKeyboard) {
     EXPECT_EQ(h.findName("hapus_" + id(0)), nullptr) << "the only child cannot be removed";
-    for (int i = 0; i < 7; ++i) ASSERT_TRUE(h.tapName("b_tambah"));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(h.tapName("b_tambah"));
     h.frames(1);
     EXPECT_EQ(Learner::profiles().size(), 6u);
+    EXPECT_EQ(h.findName("b_tambah"), nullptr) << "six is all: the button goes";
     EXPECT_NE(h.findText("Anak 6"), nullptr);
 
     ASSERT_TRUE(h.tapName("nama_" + id(1)));
