@@ -263,6 +263,9 @@ def check_tree(root, src, budgets=None):
     limit_table = limits(src)
     try:
         recorded = lmsound.recorded_voices(src)
+        for rel in lmsound.unused_recordings(src):
+            problems.append("%s: replaces no sound of the tree (a recording takes the path of the sound it "
+                            "replaces, as recorded/sound/Kasrah/5.ogg)" % rel)
     except Exception as e:
         recorded = {}
         problems.append("recorded voices: %s" % e)

@@ -132,6 +132,23 @@ def recorded_voices(src):
     return out
 
 
+def unused_recordings(src):
+    """Files under recorded/ that replace no sound (a misspelt name, another
+    folder), as "recorded/..." paths; its README and a pack's unpacked manifest
+    are not sounds."""
+    rec = os.path.join(src, "recorded")
+    used = {os.path.abspath(j["sources"][0]) for stage in ("voices", "effects") for j in jobs(stage, src)
+            if j["kind"] in ("recorded", "take")}
+    out = []
+    for base, _, names in os.walk(rec):
+        for n in names:
+            full = os.path.join(base, n)
+            rel = os.path.relpath(full, rec).replace(os.sep, "/")
+            if not (n.startswith(".") or rel in ("README.md", "manifest.plist") or os.path.abspath(full) in used):
+                out.append("recorded/" + rel)
+    return sorted(out)
+
+
 def jobs(stage, src):
     out = []
     if stage == "voices":

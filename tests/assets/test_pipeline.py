@@ -207,6 +207,8 @@ class ShippedTakes(unittest.TestCase):
         self.put("sound/Kasrah/2.ogg", take(self.tmp, "loud", gain_db=6))
         self.put("sound/Dummah/2.ogg", take(self.tmp, "soft", gain_db=-4))
         self.put("sound/hijaiyah/2.ogg", take(self.tmp, "long", pad_s=1.4))
+        self.put("sound/fathah/6.ogg", self.good)  # misspelt: the folder is Fathah
+        self.put("manifest.plist", self.good)     # left from unpacking a pack
         outs = ["sound/%s/2.mp3" % f for f in ("Fathah", "Kasrah", "Dummah", "hijaiyah")] + ["sound/Fathah/3.mp3"]
         r = build(self.src, self.out, *outs)
         self.assertEqual(r.returncode, 0, r.stderr)
@@ -222,7 +224,8 @@ class ShippedTakes(unittest.TestCase):
                     and not p.startswith("group ")]
         expected = {"sound/Kasrah/2.mp3 (recorded: recorded/sound/Kasrah/2.ogg): ": "LUFS, louder than",
                     "sound/Dummah/2.mp3 (recorded: recorded/sound/Dummah/2.ogg): ": "LUFS, quieter than",
-                    "sound/hijaiyah/2.mp3 (recorded: recorded/sound/hijaiyah/2.ogg): ": "longer than its 1.50 s"}
+                    "sound/hijaiyah/2.mp3 (recorded: recorded/sound/hijaiyah/2.ogg): ": "longer than its 1.50 s",
+                    "recorded/sound/fathah/6.ogg: ": "replaces no sound"}
         self.assertEqual(len(problems), len(expected), problems)
         for start, reason in expected.items():
             self.assertTrue(any(p.startswith(start) and reason in p for p in problems), (start, problems))
