@@ -220,7 +220,7 @@ void RekamSuara::refreshProgress() {
 void RekamSuara::setStage(Stage stage) {
     stage_ = stage;
     const bool review = stage == Stage::Review;
-    rekam_->setVisible(stage == Stage::Ready || stage == Stage::Refused);
+    rekam_->setVisible(stage == Stage::Ready || stage == Stage::Refused || stage == Stage::Stopped);
     putar_->setVisible(review);
     simpan_->setVisible(review);
     ulang_->setVisible(review);
@@ -234,6 +234,7 @@ void RekamSuara::setStage(Stage stage) {
             status_->setTextColor(kCoral);
             status_->setString(std::string(voicetake::reasonText(take_.verdict)) + " Coba lagi.");
             break;
+        case Stage::Stopped: status_->setTextColor(kCoral); break;  // the reason comes from microphoneStopped
         case Stage::NoMicrophone:
             status_->setTextColor(kCoral);
             status_->setString("Mikrofon tidak tersedia di perangkat ini. Suara guru bisa diambil dari paket suara.");
@@ -243,7 +244,7 @@ void RekamSuara::setStage(Stage stage) {
 
 void RekamSuara::rekamClicked() {
     confirmRemove_ = false;
-    if (stage_ != Stage::Ready && stage_ != Stage::Refused) return;
+    if (stage_ != Stage::Ready && stage_ != Stage::Refused && stage_ != Stage::Stopped) return;
     MyAudioManager::getInstance()->stopAllSfx();
     auto& mic = Engine::get().capture();
     if (!mic.start()) {
@@ -257,7 +258,16 @@ void RekamSuara::rekamClicked() {
 
 void RekamSuara::update(float dt) {
     if (stage_ != Stage::Listening || !listener_) return;
-    listener_->feed(Engine::get().capture().read(dt));
+    auto& mic = Engine::get().capture();
+    if (!mic.capturing()) {
+        microphoneStopped();
+        return;
+    }
+    // A browser asks the parent first: nothing is heard until it is allowed.
+    const char* doing = mic.waiting() ? "Izinkan mikrofon di browser, lalu ucapkan." : "Mendengarkan...";
+    if (status_->getString() != doing) status_->setString(doing);
+    if (mic.waiting()) return;
+    listener_->feed(mic.read(dt));
     meter_->clear();
     meter_->drawSolidRect({0.f, 0.f}, {kMeterWidth, kMeterHeight}, kTrack);
     meter_->drawSolidRect({0.f, 0.f}, {kMeterWidth * listener_->level(), kMeterHeight}, kLevel);
@@ -282,6 +292,27 @@ void RekamSuara::finishTake() {
     review_ = RecordedVoices::get().writeReview(take_.samples, take_.sampleRate);
     setStage(Stage::Review);
     putarClicked();
+}
+
+void RekamSuara::microphoneStopped() {
+    auto& mic = Engine::get().capture();
+    const CaptureFailure why = mic.failure();
+    engine::logWarning("rekam: the take stopped before its end: %s",
+                       why == CaptureFailure::None ? "the app went to the background" : mic.unavailableReason().c_str());
+    listener_.reset();
+    setStage(Stage::Stopped);
+    switch (why) {
+        case CaptureFailure::Denied:
+            status_->setString("Izin mikrofon ditolak. Izinkan mikrofon untuk halaman ini di pengaturan browser, "
+                               "lalu ketuk Rekam lagi.");
+            break;
+        case CaptureFailure::NoDevice:
+            status_->setString("Mikrofon tidak ditemukan. Sambungkan mikrofon, lalu ketuk Rekam lagi. "
+                               "Suara guru juga bisa diambil dari paket suara.");
+            break;
+        case CaptureFailure::Lost: status_->setString("Mikrofon terputus. Sambungkan lagi, lalu ketuk Rekam."); break;
+        case CaptureFailure::None: status_->setString("Rekaman terhenti. Ketuk Rekam untuk mengulang."); break;
+    }
 }
 
 void RekamSuara::putarClicked() {

@@ -102,6 +102,16 @@ public:
     // The run is silent because no sound device could be opened.
     bool soundUnavailable() const { return soundUnavailable_; }
 
+    // The app wrote files of its own into its data folder (beside the stored
+    // settings): a runner that keeps that folder elsewhere (the browser's
+    // IndexedDB) copies it there after the frame.
+    void noteDataWritten() { dataWritten_ = true; }
+    bool takeDataWritten() {
+        const bool written = dataWritten_;
+        dataWritten_ = false;
+        return written;
+    }
+
     // Reports the renderer, text and audio backends by name: a "backends"
     // trace event and a log line. The runners call it once at start, after
     // their trace writer is listening.
@@ -136,6 +146,7 @@ private:
     std::unique_ptr<CaptureBackend> capture_;
     bool exitRequested_ = false;
     bool soundUnavailable_ = false;
+    bool dataWritten_ = false;
     Engine* previous_ = nullptr;
 };
 
