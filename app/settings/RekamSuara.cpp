@@ -257,6 +257,7 @@ void RekamSuara::rekamClicked() {
 }
 
 void RekamSuara::update(float dt) {
+    if (choosing_) pollChooser();
     if (stage_ != Stage::Listening || !listener_) return;
     auto& mic = Engine::get().capture();
     if (!mic.capturing()) {
@@ -362,16 +363,57 @@ void RekamSuara::suaraClicked() {
         label->setString(on ? "Suara rekaman nyala" : "Suara rekaman mati");
 }
 
+std::string RekamSuara::packFile() {
+    const std::string& f = RecordedVoices::get().folder();
+    return f.empty() ? std::string() : f.substr(0, f.rfind('/') + 1) + voicepack::kPackName;
+}
+
 void RekamSuara::imporClicked() {
     if (stage_ == Stage::Listening) return;
     settings::playTouch();
+    // Where the platform has a chooser (the browser), the parent picks the
+    // pack and it is copied into the data folder first.
+    auto& chooser = Engine::get().userFiles();
+    if (chooser.available() && !packFile().empty()) {
+        choosing_ = chooser.choose(".zip", packFile(), voicepack::kMaxPackBytes);
+        status_->setTextColor(choosing_ ? kInk : kCoral);
+        status_->setString(choosing_ ? "Pilih berkas paket suara (.zip)." : "Paket suara tidak bisa diambil.");
+        return;
+    }
+    takeIn(false);
+}
+
+void RekamSuara::pollChooser() {
+    auto& chooser = Engine::get().userFiles();
+    const UserFiles::State state = chooser.poll();
+    if (state == UserFiles::State::Choosing) return;
+    choosing_ = false;
+    if (state == UserFiles::State::Chosen) {
+        takeIn(true);
+    } else if (state == UserFiles::State::Cancelled) {
+        status_->setTextColor(kInk);
+        status_->setString("Tidak ada paket suara yang dipilih.");
+    } else if (state == UserFiles::State::Failed) {
+        engine::logWarning("voices: the chosen pack is refused: %s", chooser.failure().c_str());
+        status_->setTextColor(kCoral);
+        status_->setString("Paket suara tidak bisa diambil.");
+    }
+}
+
+void RekamSuara::takeIn(bool chosen) {
     auto& voices = RecordedVoices::get();
-    const std::string& f = voices.folder();
-    const std::string file = f.empty() ? std::string() : f.substr(0, f.rfind('/') + 1) + voicepack::kPackName;
-    status_->setTextColor(kCoral);
-    if (file.empty() || !voicepack::importFile(voices, file)) {
-        status_->setString(std::string("Paket suara tidak bisa diambil. Letakkan ") + voicepack::kPackName +
-                           " di folder data aplikasi.");
+    const std::string file = packFile();
+    const bool ok = !file.empty() && voicepack::importFile(voices, file);
+    // The chosen pack's copy has served: the takes are in the voices folder.
+    if (chosen) {
+        std::remove(file.c_str());
+        Engine::get().noteDataWritten();
+    }
+    if (!ok) {
+        status_->setTextColor(kCoral);
+        status_->setString(chosen ? std::string("Paket suara tidak bisa diambil.")
+                                  : std::string("Paket suara tidak bisa diambil. Letakkan ") + voicepack::kPackName +
+                                        " di folder data aplikasi.");
         return;
     }
     status_->setTextColor(kInk);
@@ -389,10 +431,17 @@ void RekamSuara::eksporClicked() {
         status_->setString("Belum ada suara rekaman untuk dibagikan.");
         return;
     }
-    const std::string& f = voices.folder();
-    const bool ok = voicepack::exportFile(voices, f.substr(0, f.rfind('/') + 1) + voicepack::kPackName, "",
-                                          voicepack::appVersion());
+    const std::string file = packFile();
+    const bool ok = voicepack::exportFile(voices, file, "", voicepack::appVersion());
     status_->setTextColor(ok ? kInk : kCoral);
+    // The browser saves it as a download; the copy in its storage is not kept.
+    auto& files = Engine::get().userFiles();
+    if (ok && files.available() && files.offer(file, voicepack::kPackName)) {
+        std::remove(file.c_str());
+        Engine::get().noteDataWritten();
+        status_->setString(std::string("Paket suara diunduh: ") + voicepack::kPackName + ".");
+        return;
+    }
     status_->setString(ok ? std::string("Paket suara disimpan: ") + voicepack::kPackName + " di folder data aplikasi."
                           : std::string("Paket suara tidak bisa disimpan."));
 }

@@ -52,6 +52,9 @@ private:
     void setStage(Stage stage);
     void finishTake();
     void microphoneStopped();
+    std::string packFile();
+    void takeIn(bool chosen);
+    void pollChooser();
     void refreshProgress();
     engine::Button* addButton(const std::string& picture, const std::string& name, const std::string& caption,
                               engine::Vec2 at, void (RekamSuara::*handler)());
@@ -79,4 +82,5 @@ private:
     engine::Button* impor_ = nullptr;
     engine::Button* ekspor_ = nullptr;
     bool confirmRemove_ = false;
+    bool choosing_ = false;  // the platform's file chooser is open for a pack
 };

@@ -56,6 +56,8 @@ struct EngineConfig {
     std::unique_ptr<ResourcePacks> packs;
     // Optional: none means no microphone.
     std::unique_ptr<CaptureBackend> capture;
+    // Optional: none means no chooser of the platform's own (UserFiles::available is false).
+    std::unique_ptr<UserFiles> userFiles;
 };
 
 class Engine {
@@ -91,6 +93,7 @@ public:
     WebViewFactory& webViews() { return *webViews_; }
     ResourcePacks& packs() { return *packs_; }
     CaptureBackend& capture() { return *capture_; }
+    UserFiles& userFiles() { return *userFiles_; }
 
     // Opens a link through the platform, with a "link" trace event.
     bool openURL(const std::string& url);
@@ -144,6 +147,7 @@ private:
     std::unique_ptr<WebViewFactory> webViews_;
     std::unique_ptr<ResourcePacks> packs_;
     std::unique_ptr<CaptureBackend> capture_;
+    std::unique_ptr<UserFiles> userFiles_;
     bool exitRequested_ = false;
     bool soundUnavailable_ = false;
     bool dataWritten_ = false;

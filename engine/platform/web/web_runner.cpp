@@ -274,6 +274,8 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
     config.webViews = std::make_unique<IframeWebViewFactory>();
     // A script's page brings every package in before it starts, as on the desktop.
     if (!run->scripted) config.packs = std::make_unique<WebResourcePacks>();
+    // The page's file chooser is the user's; a script reads the data folder, as on the desktop.
+    if (!run->scripted) config.userFiles = std::make_unique<WebUserFiles>();
     if (hooks.configure) hooks.configure(config);
 
     setLogWriter(&consoleWriter);
