@@ -5,8 +5,11 @@
 // played back and kept as a WAV in the data folder, at the voices' loudness,
 // still there after a reload, and played by the letter cards in place of
 // the synthetic voice; the microphone let go when the screen is left and
-// when the page is hidden mid-take. Then with the permission refused: the
-// screen says so in words and keeps nothing. Screenshots go to WORK.
+// when the page is hidden mid-take. The takes go out as a pack (a download)
+// and come into a fresh browser profile through the page's file chooser,
+// the same bytes; a chosen file that is no pack changes nothing. Then with
+// the permission refused: the screen says so in words and keeps nothing.
+// Screenshots go to WORK.
 //
 // usage: node microphone_test.mjs SITE NODE_MODULES WORK
 import { spawnSync } from 'node:child_process';
@@ -149,12 +152,23 @@ try {
   check(/Rekaman terhenti/.test(cut), 'shown again, the screen says the take stopped: ' + cut);
   check(!logged(log, /^rekam: hijaiyah\/1 /, mark), 'the cut take is not measured as one');
 
+  // A stream granted whose audio never runs (a context the browser keeps suspended) is given up.
+  mark = log.events.length;
+  await tapName(page, 'b_rekam');
+  await page.waitForFunction(() => window.lmStreams.length === 2 && Module.lmCapture.run.node, null, { timeout: 5000 });
+  await page.evaluate(() => Module.lmCapture.run.context.suspend());
+  const gaveUp = await waitFor('the silent stream given up', () => logged(log, /^warning: rekam: the take stopped/, mark), 8000);
+  await page.waitForTimeout(300);
+  check(/gives no samples/.test(gaveUp.text) && /Mikrofon terputus/.test(await label(page, 'status')),
+    'a microphone that gives nothing is said to be gone: ' + gaveUp.text);
+  check(await liveTracks(page) === 0, 'and let go');
+
   // The take: heard, made good, played back, kept.
   mark = log.events.length;
   await tapName(page, 'b_rekam');
   const take = await waitFor('the take', () => logged(log, /^rekam: hijaiyah\/1 /, mark), 15000);
   check(/^rekam: hijaiyah\/1 kept:/.test(take.text), 'the spoken letter name is kept: ' + take.text);
-  check(await page.evaluate(() => window.lmAsked) === 2, 'each take asks the browser once');
+  check(await page.evaluate(() => window.lmAsked) === 3, 'each take asks the browser once');
   await page.waitForTimeout(300);
   check(await liveTracks(page) === 0, 'the take over, the microphone is let go');
   check(/Bagus/.test(await label(page, 'status')), 'the screen offers the take to keep');
@@ -171,7 +185,9 @@ try {
   const [, format, file, loudness] = row.split('\t');
   check(format === 'wav-pcm16' && file === 'sound/hijaiyah/1.wav', 'kept as a WAV: ' + JSON.stringify(row));
   check(Math.abs(Number(loudness) + 18) < 0.5, `at the voices' loudness (${loudness} LUFS)`);
-  const kept = measure(Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/data/voices/sound/hijaiyah/1.wav')))));
+  const readTake = async (p) => Buffer.from(await p.evaluate(() => Array.from(FS.readFile('/data/voices/sound/hijaiyah/1.wav'))));
+  const keptBytes = await readTake(page);
+  const kept = measure(keptBytes);
   const spoken = voice.x.length / voice.rate;
   check(kept.seconds > 0.3 && kept.seconds < spoken + 0.2,
     `trimmed to the voice: ${kept.seconds.toFixed(2)} s of a ${spoken.toFixed(2)} s reading at ${kept.rate} Hz`);
@@ -180,10 +196,22 @@ try {
   check(await page.evaluate(() => FS.readdir('/data/voices').filter((f) => /^review-/.test(f)).length) === 0,
     'the play-back file is gone');
 
+  // The pack goes out as a download; no copy stays in the browser's storage.
+  const download = page.waitForEvent('download', { timeout: 5000 });
+  await tapName(page, 'b_ekspor');
+  const packFile = path.join(work, 'paket-suara.zip');
+  const got = await download;
+  await got.saveAs(packFile);
+  const packBytes = fs.readFileSync(packFile);
+  check(got.suggestedFilename() === 'paket-suara.zip' && packBytes.toString('ascii', 0, 2) === 'PK',
+    `the pack is downloaded as ${got.suggestedFilename()} (${packBytes.length} bytes)`);
+  check(/diunduh/.test(await label(page, 'status')), 'the screen says the pack was downloaded');
+  check(await page.evaluate(() => !FS.readdir('/data').includes('paket-suara.zip')), 'the download leaves no copy behind');
+
   // Leaving mid-take lets the microphone go.
   mark = log.events.length;
   await tapName(page, 'b_rekam');
-  await page.waitForFunction(() => window.lmStreams.length === 3, null, { timeout: 5000 });
+  await page.waitForFunction(() => window.lmStreams.length === 4, null, { timeout: 5000 });
   await page.waitForTimeout(300);
   await page.keyboard.press('Escape');
   await waitFor('back to the settings', () => scene(log, 'Setting', mark), 5000);
@@ -209,6 +237,33 @@ try {
     /^sound\/hijaiyah\//.test(e.path)), 8000);
   check(played.path === 'sound/hijaiyah/1.wav', 'the first letter card plays the kept take: ' + played.path);
   check(log.errors.length === 0, 'no page errors after the reload: ' + log.errors.join('; '));
+
+  // Another browser profile takes the pack in through the page's file chooser.
+  context = await browser.newContext({ viewport: { width: W, height: H }, hasTouch: true });
+  ({ page, log } = await openApp(context));
+  await toRecording(page, log);
+  check((await label(page, 'progress')).startsWith('0 dari 196'), 'a fresh profile has no takes');
+  for (const [file, what] of [[fixture, 'a WAV that is no pack'], [packFile, 'the pack']]) {
+    mark = log.events.length;
+    const chooser = page.waitForEvent('filechooser', { timeout: 5000 });
+    await tapName(page, 'b_impor');
+    await (await chooser).setFiles(file);
+    await waitFor(what + ' answered', () => logged(log, /^(warning: )?voices: /, mark), 5000);
+    await page.waitForTimeout(300);
+    const lines = log.events.slice(mark).filter((e) => e.ev === 'log' && /^(warning: )?voices: /.test(e.text));
+    const status = await label(page, 'status');
+    if (file === fixture) {
+      check(lines.length === 1 && /refused/.test(lines[0].text) && /tidak bisa diambil/.test(status) &&
+        (await label(page, 'progress')).startsWith('0 dari 196'),
+      `${what} is refused with one line and changes nothing: ${lines.map((l) => l.text)} / ${status}`);
+    } else {
+      check(/sudah diambil/.test(status) && (await label(page, 'progress')).startsWith('1 dari 196'),
+        `${what} is taken in: ${status}`);
+      check(Buffer.compare(await readTake(page), keptBytes) === 0, 'the take came in with the same bytes');
+    }
+  }
+  check(await page.evaluate(() => !FS.readdir('/data').includes('paket-suara.zip')), 'the chosen pack\'s copy is not kept');
+  check(log.errors.length === 0, 'no page errors in the fresh profile: ' + log.errors.join('; '));
   await browser.close();
 
   // --- Refused: the browser's question is answered no.

@@ -129,6 +129,11 @@ EM_JS(int, lm_capture_read, (float* out, int max), {
     return n;
 });
 
+EM_JS(void, lm_capture_give_up, (), {
+    var C = Module.lmCapture, run = C && C.run;
+    if (run) C.end(run, 3, "the microphone gives no samples (its audio context is " + run.context.state + ")");
+});
+
 EM_JS(void, lm_capture_reason, (char* out, int size), {
     var run = Module.lmCapture && Module.lmCapture.run;
     stringToUTF8(run ? run.reason : "", out, size);
@@ -160,6 +165,7 @@ int WebCaptureBackend::sampleRate() const {
 bool WebCaptureBackend::start() {
     if (!available_) return false;
     if (capturing()) return true;
+    silentFor_ = 0;
     if (lm_capture_start() <= 0) {
         logWarning("capture: %s", unavailableReason().c_str());
         return false;
@@ -190,10 +196,16 @@ CaptureFailure WebCaptureBackend::failure() const {
     }
 }
 
-std::vector<float> WebCaptureBackend::read(double) {
+std::vector<float> WebCaptureBackend::read(double dt) {
     std::vector<float> out(static_cast<size_t>(lm_capture_queued()));
-    if (out.empty()) return out;
-    out.resize(static_cast<size_t>(lm_capture_read(out.data(), static_cast<int>(out.size()))));
+    if (!out.empty()) out.resize(static_cast<size_t>(lm_capture_read(out.data(), static_cast<int>(out.size()))));
+    // A stream that is granted but never runs (an audio context the browser
+    // keeps suspended) would leave the take waiting for ever.
+    silentFor_ = out.empty() && lm_capture_state() == 2 ? silentFor_ + dt : 0;
+    if (silentFor_ > kMaxSilentSeconds) {
+        lm_capture_give_up();
+        silentFor_ = 0;
+    }
     return out;
 }
 

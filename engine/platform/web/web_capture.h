@@ -39,7 +39,9 @@ public:
     std::vector<float> read(double dt) override;
 
 private:
+    static constexpr double kMaxSilentSeconds = 3.0;  // granted, yet no samples at all: given up as lost
     bool available_ = false;
+    double silentFor_ = 0;
     std::string reason_;
 };
 
