@@ -15,7 +15,7 @@
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { serve, launch, listen, waitFor, check, failed, sceneDump, tapNode, findNode } from './site.mjs';
+import { serve, launch, listen, waitFor, check, failed, sceneDump, tapNode, findNode, deviceContext } from './site.mjs';
 
 const [site, nodeModules, work] = process.argv.slice(2).map((p) => path.resolve(p));
 fs.mkdirSync(work, { recursive: true });
@@ -66,7 +66,6 @@ function measure(bytes) {
 }
 
 const server = await serve(site);
-const centre = (n) => [(n.box[0] + n.box[2] / 2), H - (n.box[1] + n.box[3] / 2)];
 const scene = (log, name, from = 0) => log.events.slice(from).find((e) => e.ev === 'scene' && e.name === name);
 const logged = (log, re, from = 0) => log.events.slice(from).find((e) => e.ev === 'log' && re.test(e.text));
 const label = async (page, name) => (findNode(await sceneDump(page), (n) => n.name === name) || {}).text || '';
@@ -266,9 +265,9 @@ try {
   check(log.errors.length === 0, 'no page errors in the fresh profile: ' + log.errors.join('; '));
   await browser.close();
 
-  // --- Refused: the browser's question is answered no.
+  // --- Refused: the browser's question is answered no, on a phone.
   browser = await launch(nodeModules, ['--use-fake-device-for-media-stream', '--deny-permission-prompts']);
-  context = await browser.newContext({ viewport: { width: W, height: H }, hasTouch: true });
+  context = await deviceContext(browser, 'phone');
   ({ page, log } = await openApp(context));
   await toRecording(page, log);
   mark = log.events.length;
