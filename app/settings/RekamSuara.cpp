@@ -150,6 +150,8 @@ bool RekamSuara::init() {
 
     auto& mic = Engine::get().capture();
     engine::log("rekam: microphone %s%s", mic.name(), mic.available() ? "" : " (none)");
+    // A pack chosen after its screen was left would stay in the browser's storage.
+    if (Engine::get().userFiles().available()) std::remove(packFile().c_str());
     // Start at the first item without a recorded voice.
     auto& voices = RecordedVoices::get();
     const auto& items = RecordedVoices::items();
