@@ -1,7 +1,9 @@
 // The recording screen in the web build with Chromium's fake microphone,
 // which says a letter name spoken here by espeak-ng: through the parental
 // gate to "Rekam suara", the microphone asked for only at the first tap on
-// record (never at page load or on entering the screen), one take heard,
+// record (never at page load or on entering the screen), the screen's words
+// while the browser asks (and a microphone granted after the screen was
+// left let go at once), one take heard,
 // played back and kept as a WAV in the data folder, at the voices' loudness,
 // still there after a reload, and played by the letter cards in place of
 // the synthetic voice; the microphone let go when the screen is left and
@@ -81,7 +83,12 @@ const watchMicrophone = () => {
   const md = navigator.mediaDevices;
   if (!md) return;
   const ask = md.getUserMedia.bind(md);
-  md.getUserMedia = (c) => { window.lmAsked += 1; return ask(c).then((s) => { window.lmStreams.push(s); return s; }); };
+  // With lmHold set, the answer waits for lmRelease(), as a parent who has not answered yet.
+  md.getUserMedia = (c) => {
+    window.lmAsked += 1;
+    const answer = ask(c).then((s) => { window.lmStreams.push(s); return s; });
+    return window.lmHold ? new Promise((res, rej) => { window.lmRelease = () => answer.then(res, rej); }) : answer;
+  };
 };
 const liveTracks = (page) => page.evaluate(() => window.lmStreams.flatMap((s) => s.getTracks())
   .filter((t) => t.readyState === 'live').length);
@@ -109,8 +116,11 @@ async function toRecording(page, log) {
     await page.waitForTimeout(300);
   }
   await waitFor('the settings', () => scene(log, 'Setting', mark), 8000);
+  await openRecording(page, log);
+}
+async function openRecording(page, log) {
   await page.waitForTimeout(2300);
-  mark = log.events.length;
+  const mark = log.events.length;
   await tapName(page, 'b_rekam');
   await waitFor('the recording screen', () => scene(log, 'RekamSuara', mark), 5000);
   await page.waitForTimeout(800);
@@ -129,11 +139,28 @@ try {
   check((await label(page, 'say')) === 'Ucapkan: alif', 'the first item asks for Alif');
   await page.screenshot({ path: path.join(work, 'web-rekam-ready.png') });
 
-  // A take cut off by a hidden page lets the microphone go, and is recorded again.
+  // The browser's question unanswered: the screen says to allow it; left meanwhile, a
+  // microphone granted later is let go at once.
   let mark = log.events.length;
+  await page.evaluate(() => { window.lmHold = true; });
+  await tapName(page, 'b_rekam');
+  await page.waitForTimeout(1500);
+  const asking = await label(page, 'status');
+  check(/Izinkan mikrofon/.test(asking), 'while the browser asks, the screen says to allow it: ' + asking);
+  await page.screenshot({ path: path.join(work, 'web-rekam-asking.png') });
+  await page.keyboard.press('Escape');
+  await waitFor('back to the settings', () => scene(log, 'Setting', mark), 5000);
+  await page.evaluate(() => { window.lmHold = false; window.lmRelease(); });
+  await page.waitForFunction(() => window.lmStreams.length === 1, null, { timeout: 5000 });
+  await page.waitForTimeout(300);
+  check(await liveTracks(page) === 0, 'a microphone granted after the screen was left is let go at once');
+  await openRecording(page, log);
+
+  // A take cut off by a hidden page lets the microphone go, and is recorded again.
+  mark = log.events.length;
   await tapName(page, 'b_rekam');
   await waitFor('the microphone', () => logged(log, /^capture: the browser is asked/, mark), 5000);
-  await page.waitForFunction(() => window.lmStreams.length === 1, null, { timeout: 5000 });
+  await page.waitForFunction(() => window.lmStreams.length === 2, null, { timeout: 5000 });
   await page.waitForTimeout(300);
   check(await liveTracks(page) === 1, 'recording holds the microphone');
   await page.evaluate(() => {
@@ -154,7 +181,7 @@ try {
   // A stream granted whose audio never runs (a context the browser keeps suspended) is given up.
   mark = log.events.length;
   await tapName(page, 'b_rekam');
-  await page.waitForFunction(() => window.lmStreams.length === 2 && Module.lmCapture.run.node, null, { timeout: 5000 });
+  await page.waitForFunction(() => window.lmStreams.length === 3 && Module.lmCapture.run.node, null, { timeout: 5000 });
   await page.evaluate(() => Module.lmCapture.run.context.suspend());
   const gaveUp = await waitFor('the silent stream given up', () => logged(log, /^warning: rekam: the take stopped/, mark), 8000);
   await page.waitForTimeout(300);
@@ -167,7 +194,7 @@ try {
   await tapName(page, 'b_rekam');
   const take = await waitFor('the take', () => logged(log, /^rekam: hijaiyah\/1 /, mark), 15000);
   check(/^rekam: hijaiyah\/1 kept:/.test(take.text), 'the spoken letter name is kept: ' + take.text);
-  check(await page.evaluate(() => window.lmAsked) === 3, 'each take asks the browser once');
+  check(await page.evaluate(() => window.lmAsked) === 4, 'each take asks the browser once');
   await page.waitForTimeout(300);
   check(await liveTracks(page) === 0, 'the take over, the microphone is let go');
   check(/Bagus/.test(await label(page, 'status')), 'the screen offers the take to keep');
@@ -210,7 +237,7 @@ try {
   // Leaving mid-take lets the microphone go.
   mark = log.events.length;
   await tapName(page, 'b_rekam');
-  await page.waitForFunction(() => window.lmStreams.length === 4, null, { timeout: 5000 });
+  await page.waitForFunction(() => window.lmStreams.length === 5, null, { timeout: 5000 });
   await page.waitForTimeout(300);
   await page.keyboard.press('Escape');
   await waitFor('back to the settings', () => scene(log, 'Setting', mark), 5000);
