@@ -4,8 +4,9 @@
 // the silence after the voice, is made good (or refused with its reason) and
 // played back; keep, record again and skip are one tap each. A strip shows
 // how many items have a recorded voice; a switch turns them all off.
-// Without a microphone the screen says so. Who recorded them is typed on
-// the on-screen keyboard and goes into the packs made here.
+// Without a microphone the screen says so; a microphone refused or gone
+// mid-take is said in words, and the next tap asks again. Who recorded them
+// is typed on the on-screen keyboard and goes into the packs made here.
 #pragma once
 
 #include <memory>
@@ -45,7 +46,7 @@ public:
     void direkamClicked();
     void backClicked();
 
-    enum class Stage { Ready, Listening, Review, Refused, NoMicrophone };
+    enum class Stage { Ready, Listening, Review, Refused, NoMicrophone, Stopped };
     Stage stage() const { return stage_; }
     int itemIndex() const { return index_; }
 
@@ -53,6 +54,10 @@ private:
     void showItem(int index);
     void setStage(Stage stage);
     void finishTake();
+    void microphoneStopped();
+    std::string packFile();
+    void takeIn(bool chosen);
+    void pollChooser();
     void refreshProgress();
     void showRecordedBy();
     engine::Button* addButton(const std::string& picture, const std::string& name, const std::string& caption,
@@ -83,4 +88,5 @@ private:
     engine::Label* recordedBy_ = nullptr;
     NameKeyboard* keyboard_ = nullptr;  // open while who recorded is typed
     bool confirmRemove_ = false;
+    bool choosing_ = false;  // the platform's file chooser is open for a pack
 };
