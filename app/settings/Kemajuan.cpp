@@ -317,8 +317,21 @@ void Kemajuan::onKeyReleased(KeyCode code) {
 void Kemajuan::exportCallback() {
     settings::playTouch();
     const std::string file = csvFile(child_);
-    const bool ok = FileUtils::writeFileAtomically(file, csv(Learner::store().answers(child_.id)));
     const std::string name = file.substr(file.rfind('/') + 1);
+    const std::string text = csv(Learner::store().answers(child_.id));
+    // Where the platform has downloads (the browser), the file goes there
+    // rather than into a data folder nobody can open.
+    if (FileDownloads* downloads = Engine::get().downloads()) {
+        const bool ok = downloads->offer(name, text, "text/csv");
+        if (ok) {
+            log("progress: answers of %s offered as the download %s", child_.name.c_str(), name.c_str());
+        } else {
+            logWarning("progress: the download of %s was refused", name.c_str());
+        }
+        saved_->setString(ok ? "Diunduh: " + name : "Tidak dapat diunduh");
+        return;
+    }
+    const bool ok = FileUtils::writeFileAtomically(file, text);
     if (ok) {
         log("progress: answers of %s saved to %s", child_.name.c_str(), file.c_str());
     } else {

@@ -69,6 +69,7 @@ Engine::Engine(EngineConfig config, int)
     webViews_ = std::move(config.webViews);
     packs_ = config.packs ? std::move(config.packs) : std::make_unique<AllResourcesIn>();
     capture_ = config.capture ? std::move(config.capture) : std::make_unique<NoCaptureBackend>();
+    downloads_ = std::move(config.downloads);
 
     // Actions step first in every frame, before the nodes' own updates.
     scheduler_.scheduleUpdate([this](float dt) { actions_.update(dt); }, &actions_,
@@ -82,6 +83,7 @@ Engine::~Engine() {
     director_.shutdownScenes();
     audio_->shutdown();
     scheduler_.unscheduleUpdate(&actions_);
+    downloads_.reset();
     packs_.reset();
     webViews_.reset();
     host_.reset();

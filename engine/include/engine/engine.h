@@ -56,6 +56,8 @@ struct EngineConfig {
     std::unique_ptr<ResourcePacks> packs;
     // Optional: none means no microphone.
     std::unique_ptr<CaptureBackend> capture;
+    // Optional: none means files for the user stay in the data folder.
+    std::unique_ptr<FileDownloads> downloads;
 };
 
 class Engine {
@@ -91,6 +93,8 @@ public:
     WebViewFactory& webViews() { return *webViews_; }
     ResourcePacks& packs() { return *packs_; }
     CaptureBackend& capture() { return *capture_; }
+    // The platform's downloads, or null where files stay in the data folder.
+    FileDownloads* downloads() { return downloads_.get(); }
 
     // Opens a link through the platform, with a "link" trace event.
     bool openURL(const std::string& url);
@@ -134,6 +138,7 @@ private:
     std::unique_ptr<WebViewFactory> webViews_;
     std::unique_ptr<ResourcePacks> packs_;
     std::unique_ptr<CaptureBackend> capture_;
+    std::unique_ptr<FileDownloads> downloads_;
     bool exitRequested_ = false;
     bool soundUnavailable_ = false;
     Engine* previous_ = nullptr;

@@ -1,5 +1,6 @@
 // What the engine asks of the platform besides drawing and sound: opening
-// links, ending the application, the host activity bridge and the web view.
+// links, ending the application, the host activity bridge, the web view and
+// files handed to the user.
 // The desktop, headless and Android backends implement these.
 #pragma once
 
@@ -63,6 +64,16 @@ public:
     // Starts fetching `name` if it is neither in nor on its way (a failed
     // fetch starts again); a name the platform does not know is Ready.
     virtual State request(const std::string& name) = 0;
+};
+
+// A file made for the user (a teacher's CSV) handed to the platform's own
+// way of keeping it: the browser's download. Platforms without one leave
+// such files in the data folder.
+class FileDownloads {
+public:
+    virtual ~FileDownloads() = default;
+    // Offers `bytes` as a file named `name` of type `mimeType`; false when refused.
+    virtual bool offer(const std::string& name, const std::string& bytes, const std::string& mimeType) = 0;
 };
 
 class WebViewFactory {
