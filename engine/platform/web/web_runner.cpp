@@ -1,8 +1,8 @@
 // The browser runner: the page's arguments, the canvas and its backends, the
 // frame function the browser calls, and the end of the run told to the page.
 // Limitations: the frame is chosen once, landscape, at the page's pixel
-// ratio (at most 2, library_lm_web.js); settings reach IndexedDB only after
-// the frame that wrote them.
+// ratio (at most 2, library_lm_web.js); settings and the learning database
+// reach IndexedDB only after the frame that wrote them.
 // Dependencies: Emscripten (html5, EM_JS), its SDL2 stack, the SDL and
 // headless backends.
 #include "web/web_runner.h"
@@ -26,6 +26,7 @@
 #include "sdl/sdl_input.h"
 #include "sdl/sdl_renderer.h"
 #include "sdl/sdl_text.h"
+#include "web/web_downloads.h"
 #include "web/web_services.h"
 
 // The page's side (index.html): log lines on the console by their weight,
@@ -65,6 +66,8 @@ struct WebRun {
 };
 
 WebRun* g_run = nullptr;
+// Set by requestWebDataSync, also before the run's first frame.
+bool g_dataChanged = false;
 
 void consoleWriter(const char* line) { lm_console(std::strncmp(line, "warning: ", 9) == 0 ? 1 : 0, line); }
 
@@ -115,8 +118,9 @@ void WebRun::frame() {
         lastTime = now;
         director.mainLoop(dt, true);
     }
-    if (storesPending) {
+    if (storesPending || g_dataChanged) {
         storesPending = false;
+        g_dataChanged = false;
         engine->settings().flush();
         lm_sync_data();
     }
@@ -137,6 +141,8 @@ void frameCallback(void* arg) {
 }
 
 }  // namespace
+
+void requestWebDataSync() { g_dataChanged = true; }
 
 void reportWebEnd(int status) {
     std::fflush(stdout);
@@ -265,6 +271,7 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
     config.links = std::make_unique<WebLinkOpener>();
     config.exit = std::make_unique<WebAppExit>();
     config.webViews = std::make_unique<IframeWebViewFactory>();
+    config.downloads = std::make_unique<WebDownloads>();
     // A script's page brings every package in before it starts, as on the desktop.
     if (!run->scripted) config.packs = std::make_unique<WebResourcePacks>();
     if (hooks.configure) hooks.configure(config);

@@ -53,5 +53,8 @@ struct WebHooks {
 int runWeb(const WebOptions& options, const WebHooks& hooks);
 // Tells the page that the run ended before it started (a bad argument).
 void reportWebEnd(int status);
+// A file of the data folder other than the stored settings changed (the
+// learning database): the folder goes on to IndexedDB after this frame.
+void requestWebDataSync();
 
 }  // namespace engine
