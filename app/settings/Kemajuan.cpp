@@ -295,8 +295,11 @@ bool Kemajuan::init() {
     save->setPosition(o.x + 1250.f - 160.f, chartBottom + chartHeight + 20.f);
     save->addClickEventListener([this](Node*) { exportCallback(); });
     addChild(save);
-    auto saved = inkLabel("", 20);
-    saved->setPosition(save->getPositionX(), save->getPositionY() - 62.f);
+    // Above the button, in two lines: below it the texts on the left would
+    // run into a long file name.
+    auto saved = inkLabel("", 18);
+    saved->setAlignment(TextHAlign::Center);
+    saved->setPosition(save->getPositionX(), save->getPositionY() + 78.f);
     saved->setName("tersimpan");
     saved_ = saved.get();
     addChild(saved);
@@ -328,7 +331,7 @@ void Kemajuan::exportCallback() {
         } else {
             logWarning("progress: the download of %s was refused", name.c_str());
         }
-        saved_->setString(ok ? "Diunduh: " + name : "Tidak dapat diunduh");
+        saved_->setString(ok ? "Diunduh:\n" + name : "Tidak dapat diunduh");
         return;
     }
     const bool ok = FileUtils::writeFileAtomically(file, text);
@@ -337,7 +340,7 @@ void Kemajuan::exportCallback() {
     } else {
         logWarning("progress: the answers cannot be saved to %s", file.c_str());
     }
-    saved_->setString(ok ? "Tersimpan: " + name : "Tidak dapat disimpan");
+    saved_->setString(ok ? "Tersimpan:\n" + name : "Tidak dapat disimpan");
 }
 
 void Kemajuan::backCallback() {

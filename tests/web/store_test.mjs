@@ -193,8 +193,9 @@ try {
   check(csv.name === 'jawaban-anak-1.csv' && csv.text.startsWith('waktu,kegiatan,soal,jawaban,benar,detik,pilihan\n'),
     `"Simpan CSV" downloads ${csv.name} with its header`);
   check(same(playedRows(csv.text), played), `the download holds the answers as played: ${JSON.stringify(playedRows(csv.text))}`);
+  await app.page.locator('#canvas').screenshot({ path: path.join(work, 'progress_downloaded.png') });
   const saved = visible(await sceneDump(app.page), (x) => x.name === 'tersimpan')[0];
-  check(saved && saved.text === 'Diunduh: jawaban-anak-1.csv', 'the view says the file was downloaded: ' + (saved && saved.text));
+  check(saved && saved.text === 'Diunduh:\njawaban-anak-1.csv', 'the view says the file was downloaded: ' + (saved && saved.text));
   check(!(await app.page.evaluate(() => FS.analyzePath('/data/jawaban-anak-1.csv').exists)),
     'the download leaves nothing in the data folder');
 

@@ -81,8 +81,8 @@ TEST(Kemajuan, TheCsvGoesToTheDownloadsWhereThereAreSomeElseToTheDataFolder) {
         bool downloads, accept;
         const char* label;
     };
-    for (const Case c : {Case{"data folder", false, false, "Tersimpan: jawaban-anak-1.csv"},
-                         Case{"download", true, true, "Diunduh: jawaban-anak-1.csv"},
+    for (const Case c : {Case{"data folder", false, false, "Tersimpan:\njawaban-anak-1.csv"},
+                         Case{"download", true, true, "Diunduh:\njawaban-anak-1.csv"},
                          Case{"refused download", true, false, "Tidak dapat diunduh"}}) {
         SCOPED_TRACE(c.what);
         MyAudioManager::resetForTesting();
