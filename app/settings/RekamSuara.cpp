@@ -295,8 +295,9 @@ void RekamSuara::finishTake() {
     auto& mic = Engine::get().capture();
     const int rate = mic.sampleRate();
     mic.stop();
-    take_ = voicetake::makeGood(listener_->heard(), rate);
-    const std::string& key = RecordedVoices::items()[static_cast<size_t>(index_)].key;
+    const VoiceItem& item = RecordedVoices::items()[static_cast<size_t>(index_)];
+    take_ = voicetake::makeGood(listener_->heard(), rate, item.maxSeconds());
+    const std::string& key = item.key;
     engine::log("rekam: %s %s: %.2f s heard, %.2f s kept, trimmed %.2f + %.2f s, %.1f LUFS, %.1f dBTP", key.c_str(),
                 voicetake::verdictName(take_.verdict), listener_->seconds(),
                 static_cast<double>(take_.samples.size()) / std::max(rate, 1), take_.trimmedStart, take_.trimmedEnd,

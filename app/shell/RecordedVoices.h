@@ -46,6 +46,7 @@ struct VoiceItem {
     std::string mark;  // "" for the name, else "Fathah" .. "Dummatain"
     std::string text;  // what to say, as the cards write it: "Jim", "JI"
     std::string synthetic() const { return "sound/" + key + ".mp3"; }
+    double maxSeconds() const { return mark.empty() ? voicetake::kMaxNameSeconds : voicetake::kMaxSyllableSeconds; }
 };
 
 class RecordedVoices {

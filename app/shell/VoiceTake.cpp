@@ -131,7 +131,7 @@ double truePeakDb(const std::vector<float>& x) {
     return 20 * std::log10(std::max(peak, 1e-10));
 }
 
-Take makeGood(const std::vector<float>& raw, int fs) {
+Take makeGood(const std::vector<float>& raw, int fs, double maxSeconds) {
     Take t;
     t.sampleRate = fs;
     const size_t frame = static_cast<size_t>(kFrameSeconds * fs);
@@ -184,6 +184,10 @@ Take makeGood(const std::vector<float>& raw, int fs) {
     const long begin = std::max(0L, static_cast<long>(first * frame) - static_cast<long>(kKeepBefore * fs));
     const long end = std::min(static_cast<long>(raw.size()),
                               static_cast<long>((last + 1) * frame) + static_cast<long>(kKeepAfter * fs));
+    if (static_cast<double>(end - begin) / fs > maxSeconds) {
+        t.verdict = Verdict::TooLong;
+        return t;
+    }
     std::vector<float> y(raw.begin() + begin, raw.begin() + end);
     t.trimmedStart = static_cast<double>(begin) / fs;
     t.trimmedEnd = static_cast<double>(static_cast<long>(raw.size()) - end) / fs;

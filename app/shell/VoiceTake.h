@@ -14,8 +14,12 @@ namespace voicetake {
 constexpr double kTargetLufs = -18.0;
 constexpr double kPeakCeilingDb = -1.0;
 constexpr double kTakePeakDb = -1.5;
-// Longest voice a letter name or a syllable may have once trimmed.
+// Longest voice a take may have once trimmed, whatever its item.
 constexpr double kMaxVoiceSeconds = 2.5;
+// Longest kept takes of a letter name and of a syllable: the screens play
+// the next sound then, as they do after the generated voices.
+constexpr double kMaxNameSeconds = 1.5;
+constexpr double kMaxSyllableSeconds = 0.9;
 
 enum class Verdict { Kept, TooQuiet, Clipped, TooNoisy, TooLong, NoVoice };
 
@@ -35,7 +39,8 @@ struct Take {
     double noiseFloor = 0;    // dBFS of the quiet between words
 };
 
-Take makeGood(const std::vector<float>& raw, int sampleRate);
+// `maxSeconds`: the longest the kept take (lead-in and tail with it) may be.
+Take makeGood(const std::vector<float>& raw, int sampleRate, double maxSeconds = kMaxVoiceSeconds);
 
 // Integrated loudness in LUFS as the asset checks measure it: K-weighting,
 // 400 ms blocks every 100 ms (a sound shorter than one block is one block),

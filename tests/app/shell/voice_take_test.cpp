@@ -88,12 +88,13 @@ TEST(VoiceTake, EachTakeIsKeptOrRefusedForItsReason) {
         {"a whisper far away", join({silence(0.3, 0.00002), vowel(0.5, 0.004), silence(0.5, 0.00002)}),
          Verdict::TooQuiet},
         {"read on and on", join({silence(0.3), vowel(3.2, 0.3), silence(0.5)}), Verdict::TooLong},
+        {"a syllable drawn out past its slot", join({silence(0.3), vowel(0.85, 0.3), silence(0.5)}), Verdict::TooLong},
         {"a clear syllable", join({silence(0.4), vowel(0.5, 0.3), silence(0.6)}), Verdict::Kept},
         {"a soft but clear syllable", join({silence(0.4, 0.00003), vowel(0.5, 0.03), silence(0.6, 0.00003)}),
          Verdict::Kept},
     };
     for (const auto& c : cases) {
-        const auto t = voicetake::makeGood(c.take, kRate);
+        const auto t = voicetake::makeGood(c.take, kRate, voicetake::kMaxSyllableSeconds);
         EXPECT_EQ(t.verdict, c.verdict) << c.what << ": " << voicetake::verdictName(t.verdict);
         if (c.verdict == Verdict::Kept) {
             EXPECT_NEAR(t.loudness, voicetake::kTargetLufs, 0.5) << c.what;
