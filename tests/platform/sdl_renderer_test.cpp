@@ -366,13 +366,15 @@ TEST_F(SdlRendererTest, ATurnedPictureDrawnInPlaceLooksLikeSdlsRotatedCopy) {
     for (const Size size : {Size{300, 200}, Size{700, 460}}) {
         SCOPED_TRACE(size.width);
         const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
-        // A see-through gradient with an opaque band, larger than the frame once turned.
-        // In the format the decoded pictures come in (palettes are converted to it).
+        // A see-through gradient with an opaque band, larger than the frame once
+        // turned, clear on its left fifth but for the band. In the format the
+        // decoded pictures come in (palettes are converted to it).
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         for (int y = 0; y < s->h; ++y)
             for (int x = 0; x < s->w; ++x) {
-                const Uint8 a =
-                    y >= h * 9 / 20 && y < h * 11 / 20 ? 255 : static_cast<Uint8>((x * 255) / (s->w - 1));
+                const Uint8 a = y >= h * 9 / 20 && y < h * 11 / 20 ? 255
+                                : x < w / 5                          ? 0
+                                                                     : static_cast<Uint8>((x * 255) / (s->w - 1));
                 reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
                     SDL_MapRGBA(s->format, static_cast<Uint8>(x % 256), static_cast<Uint8>(y % 256),
                                 static_cast<Uint8>(200 - x % 7), a);

@@ -423,6 +423,9 @@ bool SdlRenderer::drawTurnedInPlace(const SdlTexture& tex, const SDL_Rect& src, 
     constexpr uint32_t kTile = SdlTexture::kTile;
     const uint32_t tilesX = (static_cast<uint32_t>(tw) + kTile - 1) / kTile;
     const bool tiled = static_cast<size_t>(tw) * static_cast<size_t>(th) * 4 >= kTiledPictureBytes;
+    constexpr uint32_t kBlock = SdlTexture::kClearBlock;
+    const uint32_t blocksX = (static_cast<uint32_t>(tw) + kBlock - 1) / kBlock;
+    const uint32_t blocksY = (static_cast<uint32_t>(th) + kBlock - 1) / kBlock;
     std::vector<uint32_t>& tiles = tex.tiles();
     if (tiled && tiles.empty()) {
         // A texture's pixels never change once it is made: copied once.
@@ -439,6 +442,14 @@ bool SdlRenderer::drawTurnedInPlace(const SdlTexture& tex, const SDL_Rect& src, 
                 std::memcpy(&tiles[at], row + x, sizeof(uint32_t) * std::min<size_t>(kTile, tw - x));
             }
         }
+        std::vector<uint8_t>& clear = tex.clearBlocks();
+        clear.assign(static_cast<size_t>(blocksX) * blocksY, 1);
+        for (int y = 0; y < th; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const Uint8*>(texels) + y * texPitch);
+            for (int x = 0; x < tw; ++x)
+                if (row[x] >> 24) clear[static_cast<size_t>(y / kBlock) * blocksX + x / kBlock] = 0;
+        }
     }
     if (SDL_MUSTLOCK(frame) && SDL_LockSurface(frame) != 0) {
         SDL_UnlockTexture(t);
@@ -446,12 +457,15 @@ bool SdlRenderer::drawTurnedInPlace(const SdlTexture& tex, const SDL_Rect& src, 
     }
     const auto* linear = static_cast<const Uint8*>(texels);
     const uint32_t* tileTexels = tiles.data();
+    const uint8_t* clearBlocks = tex.clearBlocks().data();
     const auto spans = [&](auto texel) {
         // A frame pixel's centre P = O + a U + b V, with (a, b) in [0, 1)^2 on the
         // picture: a and b are linear along a row, so each row is one span.
         const double dax = v.y / det, dbx = -u.y / det;  // per pixel to the right
         const double day = -v.x / det, dby = u.x / det;  // per row down
         const double fw = src.w, fh = src.h;
+        // Kept out of memory the loop writes to, which might alias them.
+        const int64_t sx = src.x, sy = src.y, lastX = src.w - 1, lastY = src.h - 1;
         auto* out = static_cast<Uint8*>(frame->pixels);
         const Uint32 a8 = alpha;
         for (int y = 0; y < frame->h; ++y) {
@@ -481,8 +495,8 @@ bool SdlRenderer::drawTurnedInPlace(const SdlTexture& tex, const SDL_Rect& src, 
             int64_t tb = std::llround((b0 + dbx * x0) * fh * 65536.0);
             const int64_t sta = std::llround(dax * fw * 65536.0), stb = std::llround(dbx * fh * 65536.0);
             for (int x = x0; x < x1; ++x, ta += sta, tb += stb) {
-                const auto tx = static_cast<uint32_t>(src.x + std::clamp<int64_t>(ta >> 16, 0, src.w - 1));
-                const auto ty = static_cast<uint32_t>(src.y + std::clamp<int64_t>(tb >> 16, 0, src.h - 1));
+                const auto tx = static_cast<uint32_t>(sx + std::clamp<int64_t>(ta >> 16, 0, lastX));
+                const auto ty = static_cast<uint32_t>(sy + std::clamp<int64_t>(tb >> 16, 0, lastY));
                 const Uint32 c = texel(tx, ty);
                 Uint32 sa = c >> 24;
                 if (a8 != 255) sa = (sa * a8 + 127) / 255;
@@ -506,6 +520,7 @@ bool SdlRenderer::drawTurnedInPlace(const SdlTexture& tex, const SDL_Rect& src, 
     };
     if (tiled) {
         spans([&](uint32_t x, uint32_t y) {
+            if (clearBlocks[y / kBlock * blocksX + x / kBlock]) return 0u;
             return tileTexels[((y / kTile * tilesX + x / kTile) * kTile + y % kTile) * kTile + x % kTile];
         });
     } else {

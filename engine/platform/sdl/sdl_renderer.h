@@ -45,11 +45,16 @@ public:
     // and row by row each texel would be a page of its own. Made on first use.
     static constexpr int kTile = 32;
     std::vector<uint32_t>& tiles() const { return tiles_; }
+    // With the tiles: per 8 x 8 texels, 1 where every one is see-through,
+    // so that a turned picture's empty parts cost no read of the picture.
+    static constexpr int kClearBlock = 8;
+    std::vector<uint8_t>& clearBlocks() const { return clearBlocks_; }
 
 private:
     std::shared_ptr<SdlRenderContext> context_;
     SDL_Texture* handle_;
     mutable std::vector<uint32_t> tiles_;
+    mutable std::vector<uint8_t> clearBlocks_;
 };
 
 class SdlRenderer final : public Renderer {
