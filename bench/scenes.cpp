@@ -277,9 +277,7 @@ int main(int argc, char** argv) {
             engine::Scene* runningAfter = director.getRunningScene();
             const bool changed = runningAfter != runningBefore &&
                                  !(comingIn && comingIn == runningAfter);
-            if (changed) drawAfterChange = 3;
-            if (changed && getenv("LM_TRACE_DECODE")) fprintf(stderr, "CHANGE %s -> %s (frame %ld)\n", name.c_str(), engine::sceneClassName(*director.getActiveScene()).c_str(), frame);
-            if (getenv("LM_TRACE_DECODE")) fprintf(stderr, "FRAME %ld\n", frame);  // the new scene's first frames are drawn too
+            if (changed) drawAfterChange = 3;  // the new scene's first frames are drawn too
             double drawn = 0;
             const bool draw = underCallgrind ? profileChanges && changed
                                              : drawAfterChange > 0 || frame % drawEvery == 0;
