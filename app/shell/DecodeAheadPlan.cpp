@@ -45,6 +45,7 @@ const std::map<std::string, std::vector<std::string>>& scenePictures() {
           "gameplay/level/Angka1.png", "gameplay/level/Angka2.png", "gameplay/level/Angka3.png",
           "gameplay/level/b_latihan.png"}},
         // The games the level choice opens: what their first frame decodes longest.
+        // The level choice readies the one game it opens.
         {"Play1", {"gameplay/benar1.png", "gameplay/salah.png", "gameplay/ketupat.png"}},
         {"Play2", {"gameplay/panelSoal.png", "gameplay/panel1.png", "gameplay/panel2.png"}},
         {"Play3", {"gameplay/panelSoal.png", "gameplay/panel1.png", "gameplay/panel2.png"}},
@@ -75,7 +76,8 @@ const std::map<std::string, std::vector<std::string>>& nextScenes() {
         {"Belajar5", {"Belajar6", "Belajar"}},
         {"Belajar6", {"Belajar5", "Belajar"}},
         {"StagePlayScene", {"selectLevel", "Play4", "MainMenu"}},
-        {"selectLevel", {"Play1", "Play2", "Play3", "Play5", "Play6", "StagePlayScene"}},
+        // The game it opens is known when it is built (decodeAheadPictures).
+        {"selectLevel", {"StagePlayScene"}},
         {"Play1", {"Result", "StagePlayScene"}},
         {"Play2", {"Result", "StagePlayScene"}},
         {"Play3", {"Result", "StagePlayScene"}},
@@ -108,4 +110,9 @@ std::map<std::string, std::vector<std::string>> decodeAheadPlan() {
         }
     }
     return plan;
+}
+
+std::vector<std::string> decodeAheadPictures(const std::string& sceneClass) {
+    const auto it = scenePictures().find(sceneClass);
+    return it == scenePictures().end() ? std::vector<std::string>{} : it->second;
 }
