@@ -1,4 +1,4 @@
-// Budgets of the web build, as CSV: the .wasm (at most 3 MB, 1 MB gzipped),
+// Budgets of the web build, as CSV: the .wasm (at most 3.5 MB, 1.3 MB gzipped),
 // the first visit's bytes as the server sent them, up to the splash's first
 // frame and in all once the service worker has kept the whole site for
 // offline use (each at most the resource tree plus 4 MB), the frame's pixels
@@ -102,8 +102,10 @@ fs.rmSync(work, { recursive: true, force: true });
 
 const row = (...xs) => console.log(xs.join(','));
 row('measure', 'value', 'budget', 'ratio');
-row('wasm_bytes', wasm.length, 3 * MB, (wasm.length / (3 * MB)).toFixed(3));
-row('wasm_gzip_bytes', wasmGz, 1 * MB, (wasmGz / MB).toFixed(3));
+// The learning database's SQLite is about 0.5 MB of it (0.24 MB gzipped).
+const wasmBudget = Math.round(3.5 * MB), wasmGzBudget = Math.round(1.3 * MB);
+row('wasm_bytes', wasm.length, wasmBudget, (wasm.length / wasmBudget).toFixed(3));
+row('wasm_gzip_bytes', wasmGz, wasmGzBudget, (wasmGz / wasmGzBudget).toFixed(3));
 row('first_frame_bytes', firstFrameBytes, tree + 4 * MB, (firstFrameBytes / (tree + 4 * MB)).toFixed(3));
 row('first_visit_bytes', firstVisitBytes, tree + 4 * MB, (firstVisitBytes / (tree + 4 * MB)).toFixed(3));
 const phone = devices.phone;

@@ -295,8 +295,11 @@ bool Kemajuan::init() {
     save->setPosition(o.x + 1250.f - 160.f, chartBottom + chartHeight + 20.f);
     save->addClickEventListener([this](Node*) { exportCallback(); });
     addChild(save);
-    auto saved = inkLabel("", 20);
-    saved->setPosition(save->getPositionX(), save->getPositionY() - 62.f);
+    // Above the button, in two lines: below it the texts on the left would
+    // run into a long file name.
+    auto saved = inkLabel("", 18);
+    saved->setAlignment(TextHAlign::Center);
+    saved->setPosition(save->getPositionX(), save->getPositionY() + 78.f);
     saved->setName("tersimpan");
     saved_ = saved.get();
     addChild(saved);
@@ -317,14 +320,27 @@ void Kemajuan::onKeyReleased(KeyCode code) {
 void Kemajuan::exportCallback() {
     settings::playTouch();
     const std::string file = csvFile(child_);
-    const bool ok = FileUtils::writeFileAtomically(file, csv(Learner::store().answers(child_.id)));
     const std::string name = file.substr(file.rfind('/') + 1);
+    const std::string text = csv(Learner::store().answers(child_.id));
+    // Where the platform has downloads (the browser), the file goes there
+    // rather than into a data folder nobody can open.
+    if (UserFiles& files = Engine::get().userFiles(); files.available()) {
+        const bool ok = files.offerBytes(name, text, "text/csv");
+        if (ok) {
+            log("progress: answers of %s offered as the download %s", child_.name.c_str(), name.c_str());
+        } else {
+            logWarning("progress: the download of %s was refused", name.c_str());
+        }
+        saved_->setString(ok ? "Diunduh:\n" + name : "Tidak dapat diunduh");
+        return;
+    }
+    const bool ok = FileUtils::writeFileAtomically(file, text);
     if (ok) {
         log("progress: answers of %s saved to %s", child_.name.c_str(), file.c_str());
     } else {
         logWarning("progress: the answers cannot be saved to %s", file.c_str());
     }
-    saved_->setString(ok ? "Tersimpan: " + name : "Tidak dapat disimpan");
+    saved_->setString(ok ? "Tersimpan:\n" + name : "Tidak dapat disimpan");
 }
 
 void Kemajuan::backCallback() {

@@ -2,7 +2,8 @@
 // itself and with each harakat and tanwin, coloured by what the child knows
 // of it (with its legend), the pairs the child confuses most, minutes of
 // practice a day over the last four weeks, the letters learnt this week,
-// and the child's answers saved as a CSV file for a teacher.
+// and the child's answers saved as a CSV file for a teacher (in the data
+// folder, or as a download where the platform has them: the browser).
 //
 // Each cell is a coloured node named "sel_<item>" whose tag is its level
 // (0 not tried, 1 needs practice, 2 learning, 3 known), so a driver reads

@@ -76,7 +76,7 @@ std::string utcStamp() {
 
 const char* SqliteLearningStore::firstSchemaForTesting() { return kMigrations[0]; }
 
-SqliteLearningStore::SqliteLearningStore(std::string path) {
+SqliteLearningStore::SqliteLearningStore(std::string path, SqliteStoreOptions options) : options_(std::move(options)) {
     if (path.empty() || path == ":memory:") {
         std::string why;
         open(":memory:", why);
@@ -85,7 +85,7 @@ SqliteLearningStore::SqliteLearningStore(std::string path) {
     std::string why;
     // SQLite would follow a link and wait on a FIFO: what is no regular file
     // (the database or its journal) is refused and left as it is.
-    for (const std::string& name : {path, path + "-wal", path + "-shm"}) {
+    for (const std::string& name : {path, path + "-wal", path + "-shm", path + "-journal"}) {
         const char* kind = engine::FileUtils::kindAt(name);
         if (*kind && std::strcmp(kind, "missing") != 0) {
             engine::logWarning("learning store %s refused: %s is %s, not a regular file; answers are kept in memory only",
@@ -96,11 +96,12 @@ SqliteLearningStore::SqliteLearningStore(std::string path) {
     }
     if (open(path, why)) return;
     close();
-    // Kept for whoever looks into it; the -wal file belongs with it.
+    // Kept for whoever looks into it; the -wal or -journal file belongs with it.
     setAside_ = path + ".bad-" + utcStamp();
     const bool moved = std::rename(path.c_str(), setAside_.c_str()) == 0;
     if (moved) {
         std::rename((path + "-wal").c_str(), (setAside_ + "-wal").c_str());
+        std::rename((path + "-journal").c_str(), (setAside_ + "-journal").c_str());
         std::remove((path + "-shm").c_str());
         engine::logWarning("learning store %s %s; kept as %s, starting a fresh one", path.c_str(), why.c_str(),
                            setAside_.c_str());
@@ -141,7 +142,8 @@ bool SqliteLearningStore::open(const std::string& path, std::string& why) {
     // A committed answer survives the app being killed; NORMAL is enough for
     // that in WAL mode (only a power cut may take the last commits).
     {
-        Statement mode(db_, "PRAGMA journal_mode=WAL");
+        const bool wal = options_.journal == SqliteStoreOptions::Journal::Wal;
+        Statement mode(db_, wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
         if (!mode || mode.step() != SQLITE_ROW) {
             why = std::string("cannot be read (") + sqlite3_errmsg(db_) + ")";
             return false;
@@ -156,6 +158,16 @@ bool SqliteLearningStore::open(const std::string& path, std::string& why) {
         }
     }
     return migrate(why);
+}
+
+std::string SqliteLearningStore::journalMode() {
+    Statement q(db_, "PRAGMA journal_mode");
+    return q && q.step() == SQLITE_ROW ? q.text(0) : std::string();
+}
+
+bool SqliteLearningStore::changed(bool ok) {
+    if (ok && options_.committed && !path_.empty()) options_.committed();
+    return ok;
 }
 
 int SqliteLearningStore::schemaVersion() {
@@ -178,6 +190,8 @@ bool SqliteLearningStore::migrate(std::string& why) {
             return false;
         }
     }
+    // A fresh file (also the one after a bad file set aside) or a migrated one.
+    if (version < kSchemaVersion) changed(true);
     return true;
 }
 
@@ -190,14 +204,14 @@ std::vector<Profile> SqliteLearningStore::profiles() {
 
 int64_t SqliteLearningStore::addProfile(const std::string& name, int avatar) {
     Statement q(db_, "INSERT INTO profile(name, avatar) VALUES(?, ?)");
-    if (!q.bind(1, name).bind(2, static_cast<int64_t>(avatar)).run()) return 0;
+    if (!changed(q.bind(1, name).bind(2, static_cast<int64_t>(avatar)).run())) return 0;
     return sqlite3_last_insert_rowid(db_);
 }
 
 bool SqliteLearningStore::updateProfile(const Profile& profile) {
     Statement q(db_, "UPDATE profile SET name = ?, avatar = ? WHERE id = ?");
-    return q.bind(1, profile.name).bind(2, static_cast<int64_t>(profile.avatar)).bind(3, profile.id).run() &&
-           sqlite3_changes(db_) == 1;
+    return changed(q.bind(1, profile.name).bind(2, static_cast<int64_t>(profile.avatar)).bind(3, profile.id).run() &&
+                   sqlite3_changes(db_) == 1);
 }
 
 bool SqliteLearningStore::removeProfile(int64_t id) {
@@ -205,7 +219,7 @@ bool SqliteLearningStore::removeProfile(int64_t id) {
     Statement answers(db_, "DELETE FROM answer WHERE profile = ?");
     Statement profile(db_, "DELETE FROM profile WHERE id = ?");
     const bool ok = answers.bind(1, id).run() && profile.bind(1, id).run() && sqlite3_changes(db_) == 1;
-    if (ok && exec("COMMIT")) return true;
+    if (ok && exec("COMMIT")) return changed(true);
     exec("ROLLBACK");
     return false;
 }
@@ -214,15 +228,15 @@ bool SqliteLearningStore::record(const Answer& a) {
     Statement q(db_,
                 "INSERT INTO answer(profile, time, activity, item, choice, right, seconds, options)"
                 " VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
-    return q.bind(1, a.profile)
-        .bind(2, a.time)
-        .bind(3, a.activity)
-        .bind(4, a.item)
-        .bind(5, a.choice)
-        .bind(6, static_cast<int64_t>(a.right ? 1 : 0))
-        .bind(7, a.seconds)
-        .bind(8, static_cast<int64_t>(a.options))
-        .run();
+    return changed(q.bind(1, a.profile)
+                       .bind(2, a.time)
+                       .bind(3, a.activity)
+                       .bind(4, a.item)
+                       .bind(5, a.choice)
+                       .bind(6, static_cast<int64_t>(a.right ? 1 : 0))
+                       .bind(7, a.seconds)
+                       .bind(8, static_cast<int64_t>(a.options))
+                       .run());
 }
 
 std::vector<Answer> SqliteLearningStore::answers(int64_t profile) {
@@ -254,5 +268,5 @@ std::string SqliteLearningStore::meta(const std::string& key) {
 
 bool SqliteLearningStore::setMeta(const std::string& key, const std::string& value) {
     Statement q(db_, "INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-    return q.bind(1, key).bind(2, value).run();
+    return changed(q.bind(1, key).bind(2, value).run());
 }

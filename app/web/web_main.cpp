@@ -5,6 +5,8 @@
 
 #include "WebHost.h"
 #include "shell/GameApp.h"
+#include "shell/Learner.h"
+#include "store/SqliteLearningStore.h"
 #include "web/web_runner.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +19,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::printf("%s %s\n", options.appName.c_str(), LM_VERSION);
+    // The data folder is memory copied to IndexedDB: no shared memory for
+    // WAL, and each commit goes on after its frame.
+    Learner::setStoreOpener([](const std::string& file) {
+        SqliteStoreOptions store;
+        store.journal = SqliteStoreOptions::Journal::Delete;
+        store.committed = [] {
+            if (engine::Engine::exists()) engine::Engine::get().noteDataWritten();
+        };
+        return std::make_unique<SqliteLearningStore>(file, std::move(store));
+    });
     engine::WebHooks hooks;
     hooks.makeApp = [] { return std::make_unique<GameApp>(); };
     hooks.configure = [](engine::EngineConfig& config) { config.host = std::make_unique<WebHost>(); };

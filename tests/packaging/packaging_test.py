@@ -119,13 +119,22 @@ def case_deb(build):
     with tempfile.TemporaryDirectory() as work:
         out = os.path.join(work, "out")
         cpack = ["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out]
+        # A dpkg-shlibdeps that ends by a signal, before anything is made: the failure says so.
+        stand_in = os.path.join(work, "killed-tool")
+        os.makedirs(stand_in)
+        with open(os.path.join(stand_in, "dpkg-shlibdeps"), "w") as f:
+            f.write("#!/bin/sh\nkill -KILL $$\n")
+        os.chmod(os.path.join(stand_in, "dpkg-shlibdeps"), 0o755)
+        env = dict(os.environ, PATH=stand_in + os.pathsep + os.environ["PATH"])
+        r = subprocess.run(cpack, capture_output=True, text=True, env=env)
+        said = " ".join((r.stdout + r.stderr).split())
+        check(r.returncode != 0 and "dpkg-shlibdeps -e" in said and "ended with 'Subprocess killed'" in said,
+              "a killed dpkg-shlibdeps is named with how it ended (%d): %s" % (r.returncode, said[-600:]))
+        shutil.rmtree(out, ignore_errors=True)
+
         r = subprocess.run(cpack, capture_output=True, text=True)
         if r.returncode != 0:
-            # CPack shows only what dpkg-shlibdeps wrote, not how it ended: again with its debug
-            # output, which has the tool's status and its warnings, so a failure names its cause.
-            again = subprocess.run(cpack + ["-D", "CPACK_DEBIAN_PACKAGE_DEBUG=ON"], capture_output=True, text=True)
-            raise SystemExit("cpack failed (%d): %s\n--- with its debug output (%d):\n%s" %
-                             (r.returncode, r.stderr[-2000:], again.returncode, again.stdout[-4000:] + again.stderr[-2000:]))
+            raise SystemExit("cpack failed (%d): %s" % (r.returncode, (r.stdout + r.stderr)[-3000:]))
         # The app's package first.
         debs = sorted((os.path.join(out, f) for f in os.listdir(out) if f.endswith(".deb")),
                       key=lambda d: os.path.basename(d).split("_")[0])
@@ -144,6 +153,11 @@ def case_deb(build):
             recommends = subprocess.run(["dpkg-deb", "--field", deb, "Recommends"], capture_output=True,
                                         text=True).stdout
             check(APP + "-webview" in recommends, "the app recommends its browser helper: " + recommends)
+            # The helper's own libraries, and the app it belongs to.
+            helper_deps = subprocess.run(["dpkg-deb", "--field", debs[1], "Depends"], capture_output=True,
+                                         text=True).stdout
+            for dep in ("libwebkit2gtk-", "libc6", APP + " (="):
+                check(dep in helper_deps, "the browser helper's package depends on %s: %s" % (dep, helper_deps))
 
         root = os.path.join(work, "root")
         db = os.path.join(root, "var", "lib", "dpkg")

@@ -1,5 +1,6 @@
 // What the engine asks of the platform besides drawing and sound: opening
-// links, ending the application, the host activity bridge and the web view.
+// links, ending the application, the host activity bridge, the web view and
+// files handed to the user.
 // The desktop, headless and Android backends implement these.
 #pragma once
 
@@ -88,6 +89,11 @@ public:
     virtual std::string failure() const { return {}; }
     // Offers the file at `path` to be saved by the user as `name` (a download).
     virtual bool offer(const std::string& /*path*/, const std::string& /*name*/) { return false; }
+    // Offers `bytes` made for the user (a teacher's CSV) as a file `name` of
+    // type `mimeType`, leaving nothing in the data folder.
+    virtual bool offerBytes(const std::string& /*name*/, const std::string& /*bytes*/, const std::string& /*mimeType*/) {
+        return false;
+    }
 };
 
 class WebViewFactory {

@@ -52,11 +52,8 @@ SdlAudioBackend::SdlAudioBackend(const Options& options) : options_(options) {
         return;
     }
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) logWarning("audio: no MP3 decoder: %s", Mix_GetError());
-#ifndef __EMSCRIPTEN__
     // Recorded voices are Ogg Vorbis; a mixer without it plays the synthetic ones.
-    // The browser's mixer is built with MP3 and WAVE only, and the browser records none yet.
     if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) logWarning("audio: no Ogg Vorbis decoder: %s", Mix_GetError());
-#endif
     // No changes allowed: SDL converts the mix to what the device takes, so
     // sounds are decoded once at our rate and width, not at the device's.
     if (Mix_OpenAudioDevice(options_.frequency, MIX_DEFAULT_FORMAT, options_.channels, 1024, nullptr, 0) != 0) {

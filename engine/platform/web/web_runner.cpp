@@ -1,8 +1,8 @@
 // The browser runner: the page's arguments, the canvas and its backends, the
 // frame function the browser calls, and the end of the run told to the page.
 // Limitations: the frame is chosen once, landscape, at the page's pixel
-// ratio (at most 2, library_lm_web.js); settings reach IndexedDB only after
-// the frame that wrote them.
+// ratio (at most 2, library_lm_web.js); settings and the learning database
+// reach IndexedDB only after the frame that wrote them.
 // Dependencies: Emscripten (html5, EM_JS), its SDL2 stack, the SDL and
 // headless backends.
 #include "web/web_runner.h"

@@ -11,6 +11,7 @@
 
 #include "desktop/xdg_link_opener.h"
 #include "engine/engine.h"
+#include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/utf8.h"
 #include "engine/web_origin.h"
@@ -162,17 +163,24 @@ EM_JS(void, lm_choice_failure, (char* out, int size), {
     stringToUTF8(Module.lmChoiceWhy || "", out, size);
 });
 
-EM_JS(int, lm_offer_file, (const char* path, const char* name), {
-    var bytes;
-    try { bytes = FS.readFile(UTF8ToString(path)); } catch (e) { return 0; }
-    var a = document.createElement("a");
-    a.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
-    a.download = UTF8ToString(name);
-    a.style.display = "none";
-    document.body.appendChild(a);
-    a.click();
-    setTimeout(function () { URL.revokeObjectURL(a.href); a.remove(); }, 10000);
-    return 1;
+// The bytes are copied out of the heap into a Blob at once; its address
+// lives a minute, long enough for the browser to start the download.
+EM_JS(int, lm_download, (const char* name, const char* bytes, int size, const char* type), {
+    try {
+        var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], { type: UTF8ToString(type) });
+        var a = document.createElement("a");
+        a.href = URL.createObjectURL(blob);
+        a.download = UTF8ToString(name);
+        a.style.display = "none";
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(function () { URL.revokeObjectURL(a.href); }, 60000);
+        return 1;
+    } catch (e) {
+        console.warn("lenteramengaji: download refused: " + e);
+        return 0;
+    }
 });
 
 namespace engine {
@@ -198,7 +206,12 @@ UserFiles::State WebUserFiles::poll() {
 }
 
 bool WebUserFiles::offer(const std::string& path, const std::string& name) {
-    return lm_offer_file(path.c_str(), name.c_str()) != 0;
+    const auto bytes = FileUtils::readFile(path);
+    return bytes && offerBytes(name, *bytes, "application/octet-stream");
+}
+
+bool WebUserFiles::offerBytes(const std::string& name, const std::string& bytes, const std::string& mimeType) {
+    return lm_download(name.c_str(), bytes.data(), static_cast<int>(bytes.size()), mimeType.c_str()) != 0;
 }
 
 ResourcePacks::State WebResourcePacks::request(const std::string& name) {

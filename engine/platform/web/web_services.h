@@ -45,6 +45,7 @@ public:
     State poll() override;
     std::string failure() const override { return failure_; }
     bool offer(const std::string& path, const std::string& name) override;
+    bool offerBytes(const std::string& name, const std::string& bytes, const std::string& mimeType) override;
 
 private:
     std::string failure_;

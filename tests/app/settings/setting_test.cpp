@@ -24,7 +24,9 @@ protected:
         setting = root<Setting>();
         ASSERT_NE(setting, nullptr);
     }
-    engine::Button* music() const { return dynamic_cast<engine::Button*>(setting->getChildByName("b_music")); }
+    engine::Button* music() const {
+        return dynamic_cast<engine::Button*>(setting->getChildByName("b_music"));
+    }
     engine::Node* title() const {
         for (const auto& c : setting->getChildren())
             if (c->picturePath() == "menu/judul.png") return c.get();
@@ -70,7 +72,7 @@ TEST_F(SettingTest, MusicOffStopsTheThemeAtOnceAndOnStartsItFromTheBeginningEach
 }
 
 TEST_F(SettingTest, AfterMusicOffTheNextRunsMainMenuStaysSilent) {
-    const std::string kept = ::testing::TempDir() + "setting_music_off";
+    const std::string kept = ::testing::TempDir() + "setting_music_off-" + std::to_string(::getpid());
     std::filesystem::remove_all(kept);
     std::filesystem::create_directories(kept);
     test::HarnessConfig config;

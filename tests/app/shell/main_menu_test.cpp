@@ -1,6 +1,7 @@
 // The main menu: first-run music, the greeting voices, the gift dropdown and
 // its stored state, the exit box on the back key, and the tap gate.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -25,7 +26,9 @@ int playsOf(const test::Harness& h, const std::string& path) {
     return n;
 }
 
-int greetings(const test::Harness& h) { return playsOf(h, "sound/subjudul1.mp3") + playsOf(h, "sound/subjudul2.mp3"); }
+int greetings(const test::Harness& h) {
+    return playsOf(h, "sound/subjudul1.mp3") + playsOf(h, "sound/subjudul2.mp3");
+}
 
 class MainMenuTest : public ::testing::Test {
 protected:
@@ -46,7 +49,7 @@ protected:
     // Restarts the app with the same stored settings (a folder this test owns,
     // since a harness removes the temporary one it made).
     void restart() {
-        const std::string kept = ::testing::TempDir() + "main_menu_restart";
+        const std::string kept = ::testing::TempDir() + "main_menu_restart-" + std::to_string(::getpid());
         std::filesystem::remove_all(kept);
         std::filesystem::create_directories(kept);
         std::filesystem::copy_file(h->settingsFile(), kept + "/settings.plist");
@@ -67,7 +70,8 @@ protected:
     }
     engine::MenuItem* settingsItem() const {
         for (const auto& c : menu->getChildren())
-            if (std::string(c->kind()) == "Menu") return dynamic_cast<engine::MenuItem*>(c->getChildren().at(0).get());
+            if (std::string(c->kind()) == "Menu")
+                return dynamic_cast<engine::MenuItem*>(c->getChildren().at(0).get());
         return nullptr;
     }
 

@@ -179,44 +179,97 @@ TEST(SqliteLearningStore, AFolderThatCannotHoldTheFileLeavesTheAnswersInMemory) 
 
 // A child process records answers and reports each one the store has
 // returned from; it is killed at once, mid-stream. Every reported answer is
-// in the database, which opens without complaint.
+// in the database, which opens without complaint: in WAL mode and with the
+// rollback journal of the browser's build.
 TEST(SqliteLearningStore, EveryAnswerRecordedBeforeAKillIsThereAfterIt) {
+    using Journal = SqliteStoreOptions::Journal;
+    for (const Journal journal : {Journal::Wal, Journal::Delete}) {
+        SCOPED_TRACE(journal == Journal::Wal ? "wal" : "delete");
+        SqliteStoreOptions options;
+        options.journal = journal;
+        ScratchDir dir;
+        const std::string file = dir.file("belajar.sqlite");
+        int64_t id = 0;
+        {
+            SqliteLearningStore s(file, options);
+            EXPECT_EQ(s.journalMode(), journal == Journal::Wal ? "wal" : "delete");
+            id = s.addProfile("Anak 1", 0);
+        }
+        int pipeFd[2];
+        ASSERT_EQ(::pipe(pipeFd), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFd[0]);
+            SqliteLearningStore s(file, options);
+            for (int i = 1;; ++i) {
+                if (!s.record(answerOf(id, std::to_string(i % 28 + 1), "1", i))) ::_exit(1);
+                if (::write(pipeFd[1], &i, sizeof i) != sizeof i) ::_exit(1);
+            }
+        }
+        ::close(pipeFd[1]);
+        int last = 0, n = 0;
+        while (last < 200 && ::read(pipeFd[0], &n, sizeof n) == sizeof n) last = n;
+        ::kill(child, SIGKILL);
+        while (::read(pipeFd[0], &n, sizeof n) == sizeof n) last = n;  // reported before it died
+        ::close(pipeFd[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
+
+        LogCapture log;
+        SqliteLearningStore after(file, options);
+        EXPECT_TRUE(log.warnings().empty());
+        EXPECT_TRUE(after.setAside().empty());
+        const auto kept = after.answers(id);
+        EXPECT_GE(static_cast<int>(kept.size()), last);
+        EXPECT_GE(last, 200);
+    }
+}
+
+// The browser copies the data folder whole after a frame that changed it:
+// each change is reported once, after its commit, when the folder holds the
+// database alone (no journal a copy could catch half-way); reads and
+// refused changes report nothing.
+TEST(SqliteLearningStore, EachCommittedChangeIsReportedWithTheDatabaseAloneInItsFolder) {
     ScratchDir dir;
     const std::string file = dir.file("belajar.sqlite");
-    int64_t id = 0;
+    int reports = 0;
+    std::vector<std::vector<std::string>> folders;
+    SqliteStoreOptions options;
+    options.journal = SqliteStoreOptions::Journal::Delete;
+    options.committed = [&] {
+        ++reports;
+        folders.push_back(dir.list());
+    };
     {
-        SqliteLearningStore s(file);
-        id = s.addProfile("Anak 1", 0);
+        SqliteLearningStore s(file, options);
+        EXPECT_EQ(reports, 1) << "the fresh file";
+        const int64_t id = s.addProfile("Anak 1", 0);
+        EXPECT_EQ(reports, 2);
+        EXPECT_TRUE(s.record(answerOf(id, "5", "5", 10)));
+        EXPECT_TRUE(s.setMeta("profile", std::to_string(id)));
+        EXPECT_TRUE(s.updateProfile({id, "Aisyah", 2}));
+        EXPECT_EQ(reports, 5);
+        EXPECT_FALSE(s.updateProfile({id + 7, "Nobody", 0}));
+        EXPECT_FALSE(s.removeProfile(id + 7));
+        s.profiles();
+        s.answers(id);
+        s.meta("profile");
+        EXPECT_EQ(reports, 5) << "reads and refused changes";
+        EXPECT_TRUE(s.removeProfile(id));
+        EXPECT_EQ(reports, 6);
     }
-    int pipeFd[2];
-    ASSERT_EQ(::pipe(pipeFd), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(pipeFd[0]);
-        SqliteLearningStore s(file);
-        for (int i = 1;; ++i) {
-            if (!s.record(answerOf(id, std::to_string(i % 28 + 1), "1", i))) ::_exit(1);
-            if (::write(pipeFd[1], &i, sizeof i) != sizeof i) ::_exit(1);
-        }
-    }
-    ::close(pipeFd[1]);
-    int last = 0, n = 0;
-    while (last < 200 && ::read(pipeFd[0], &n, sizeof n) == sizeof n) last = n;
-    ::kill(child, SIGKILL);
-    while (::read(pipeFd[0], &n, sizeof n) == sizeof n) last = n;  // reported before it died
-    ::close(pipeFd[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
+    for (const auto& names : folders) EXPECT_EQ(names, std::vector<std::string>{"belajar.sqlite"});
+    SqliteLearningStore again(file, options);
+    EXPECT_EQ(reports, 6) << "opening a file of the current schema changes nothing";
 
-    LogCapture log;
-    SqliteLearningStore after(file);
-    EXPECT_TRUE(log.warnings().empty());
-    EXPECT_TRUE(after.setAside().empty());
-    const auto kept = after.answers(id);
-    EXPECT_GE(static_cast<int>(kept.size()), last);
-    EXPECT_GE(last, 200);
+    int inMemory = 0;
+    SqliteStoreOptions memory;
+    memory.committed = [&] { ++inMemory; };
+    SqliteLearningStore m("", memory);
+    m.record(answerOf(m.addProfile("Anak 1", 0), "1", "1", 1));
+    EXPECT_EQ(inMemory, 0) << "nothing of a store in memory reaches the folder";
 }
 
 // A link, a FIFO or a folder where the database (or its journal) should be:
@@ -224,7 +277,7 @@ TEST(SqliteLearningStore, EveryAnswerRecordedBeforeAKillIsThereAfterIt) {
 // a link points to is never written; the answers stay in memory.
 TEST(SqliteLearningStore, WhatIsNoRegularFileIsRefusedAndLeftAlone) {
     ::alarm(20);  // SQLite reading a FIFO would wait for ever: end the run instead
-    for (const char* at : {"belajar.sqlite", "belajar.sqlite-wal"}) {
+    for (const char* at : {"belajar.sqlite", "belajar.sqlite-wal", "belajar.sqlite-journal"}) {
         for (int kind = 0; kind < 3; ++kind) {
             SCOPED_TRACE(std::string(at) + " as kind " + std::to_string(kind));
             ScratchDir dir;
