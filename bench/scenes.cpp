@@ -10,11 +10,14 @@
 // --callgrind) only the logic is counted and each scene's count is dumped
 // under its name, for instructions a frame.
 //
-//   scenes --resources DIR [--seed N] [--draw-every K] [--let-go-mib M] SCRIPT...
+//   scenes --resources DIR [--seed N] [--draw-every K] [--let-go-mib M] [--changes FILE] SCRIPT...
 // Several scripts are played one after the other; their "shot" and "quit"
 // lines are left out. CSV on standard output. --let-go-mib sets how many MiB
 // of pictures a left scene alone showed the texture cache keeps (where it
-// keeps any), to see what they spare the scenes visited again.
+// keeps any), to see what they spare the scenes visited again. --changes
+// writes every change frame to FILE (from, to, input, logic and drawing);
+// under callgrind it also counts only the change frames, whole, each dumped
+// as "change-N-Scene", the worker's decoding done between frames.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -36,6 +39,7 @@
 #else
 #define RUNNING_ON_VALGRIND 0
 #define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_ZERO_STATS
 #define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
 #endif
 
@@ -67,6 +71,11 @@ struct SceneFigures {
     size_t textures = 0;  // most pictures held at once while it was shown
     double heaviestUs = 0;  // logic, and drawing where drawn, of its frames but the change into it
     std::vector<double> changes;  // the whole frame of each change into it
+};
+
+struct Change {
+    std::string from, to;
+    double inputUs = 0, logicUs = 0, drawUs = 0;
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -130,6 +139,17 @@ void idleRestOfFrame(Cache& cache, double frameStartUs) {
     }
 }
 
+// Under callgrind nothing keeps time: the worker is given all it needs.
+template <class Cache>
+void finishDecodingAhead(Cache& cache) {
+    if constexpr (requires { cache.decodeAheadPending(); }) {
+        while (cache.decodeAheadPending() > 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            cache.frameStep();
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +157,7 @@ int main(int argc, char** argv) {
     uint64_t seed = 7;
     int drawEvery = 6;
     long letGoMib = -1;
+    std::string changesFile;
     std::vector<std::string> scripts;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -146,6 +167,8 @@ int main(int argc, char** argv) {
             seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (a == "--let-go-mib" && i + 1 < argc) {
             letGoMib = std::max(0L, std::strtol(argv[++i], nullptr, 10));
+        } else if (a == "--changes" && i + 1 < argc) {
+            changesFile = argv[++i];
         } else if (a == "--draw-every" && i + 1 < argc) {
             drawEvery = std::max(1, std::atoi(argv[++i]));
         } else {
@@ -153,10 +176,12 @@ int main(int argc, char** argv) {
         }
     }
     if (resources.empty() || scripts.empty()) {
-        std::fprintf(stderr, "usage: scenes --resources DIR [--seed N] [--draw-every K] [--let-go-mib M] SCRIPT...\n");
+        std::fprintf(stderr, "usage: scenes --resources DIR [--seed N] [--draw-every K] [--let-go-mib M] [--changes FILE] SCRIPT...\n");
         return 2;
     }
     const bool underCallgrind = RUNNING_ON_VALGRIND != 0;
+    // Under callgrind with --changes: the change frames only, one dump each.
+    const bool profileChanges = underCallgrind && !changesFile.empty();
 
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -193,6 +218,7 @@ int main(int argc, char** argv) {
 
     std::map<std::string, SceneFigures> figures;
     std::vector<std::string> order;
+    std::vector<Change> changeList;
     int status = 0;
     {
         engine::Engine eng(std::move(config));
@@ -214,11 +240,14 @@ int main(int argc, char** argv) {
             engine::Scene* shown = director.getActiveScene();
             const std::string name = shown ? engine::sceneClassName(*shown) : std::string("(none)");
             if (name != current) {
-                if (underCallgrind && !current.empty()) CALLGRIND_DUMP_STATS_AT(current.c_str());
+                if (underCallgrind && !profileChanges && !current.empty()) CALLGRIND_DUMP_STATS_AT(current.c_str());
                 current = name;
             }
+            if (profileChanges) CALLGRIND_ZERO_STATS;
             engine::Scene* runningBefore = director.getRunningScene();
+            // The scene a running transition brings in, taken now: its end lets go of it.
             auto* leavingTransition = dynamic_cast<engine::TransitionScene*>(runningBefore);
+            const engine::Scene* comingIn = leavingTransition ? leavingTransition->inScene().get() : nullptr;
             // A tap's handler may build the next scene here, before the frame's own logic.
             CALLGRIND_TOGGLE_COLLECT;
             const double t0 = nowUs();
@@ -247,30 +276,58 @@ int main(int argc, char** argv) {
             // A change: another running scene that is not the end of a transition.
             engine::Scene* runningAfter = director.getRunningScene();
             const bool changed = runningAfter != runningBefore &&
-                                 !(leavingTransition && leavingTransition->inScene().get() == runningAfter);
+                                 !(comingIn && comingIn == runningAfter);
             if (changed) drawAfterChange = 3;  // the new scene's first frames are drawn too
             double drawn = 0;
-            if (!underCallgrind && (drawAfterChange > 0 || frame % drawEvery == 0)) {
+            const bool draw = underCallgrind ? profileChanges && changed
+                                             : drawAfterChange > 0 || frame % drawEvery == 0;
+            if (draw) {
+                if (profileChanges) CALLGRIND_TOGGLE_COLLECT;
                 const double d0 = nowUs();
                 director.drawScene();
                 drawn = nowUs() - d0;
+                if (profileChanges) CALLGRIND_TOGGLE_COLLECT;
                 SceneFigures& d = changed ? figuresOf(engine::sceneClassName(*director.getActiveScene())) : f;
                 d.drawUs += drawn;
                 ++d.drawn;
             }
             if (drawAfterChange > 0) --drawAfterChange;
             if (changed && director.getActiveScene()) {
-                figuresOf(engine::sceneClassName(*director.getActiveScene())).changes.push_back(logic + drawn);
+                const std::string to = engine::sceneClassName(*director.getActiveScene());
+                figuresOf(to).changes.push_back(logic + drawn);
+                changeList.push_back({name, to, tInput - t0, t2 - t1, drawn});
+                if (profileChanges) {
+                    const std::string dump = "change-" + std::to_string(changeList.size()) + "-" + to;
+                    CALLGRIND_DUMP_STATS_AT(dump.c_str());
+                }
             } else {
                 f.heaviestUs = std::max(f.heaviestUs, logic + drawn);
             }
             driver.frameDone(step);
             ++frame;
-            if (!underCallgrind) idleRestOfFrame(eng.textures(), t0);
+            if (profileChanges) {
+                finishDecodingAhead(eng.textures());
+            } else if (!underCallgrind) {
+                idleRestOfFrame(eng.textures(), t0);
+            }
         }
-        if (underCallgrind && !current.empty()) CALLGRIND_DUMP_STATS_AT(current.c_str());
+        if (underCallgrind && !profileChanges && !current.empty()) CALLGRIND_DUMP_STATS_AT(current.c_str());
     }
     std::filesystem::remove_all(data, ec);
+    if (!changesFile.empty()) {
+        if (std::FILE* out = std::fopen(changesFile.c_str(), "w")) {
+            std::fprintf(out, "change,from,to,input_ms,logic_ms,draw_ms,whole_ms\n");
+            for (size_t i = 0; i < changeList.size(); ++i) {
+                const Change& c = changeList[i];
+                std::fprintf(out, "%zu,%s,%s,%.2f,%.2f,%.2f,%.2f\n", i + 1, c.from.c_str(), c.to.c_str(),
+                             c.inputUs / 1000.0, c.logicUs / 1000.0, c.drawUs / 1000.0,
+                             (c.inputUs + c.logicUs + c.drawUs) / 1000.0);
+            }
+            std::fclose(out);
+        } else {
+            std::fprintf(stderr, "scenes: cannot write %s\n", changesFile.c_str());
+        }
+    }
 
     const double frameUs = 1e6 / 60.0;
     // The median is the scene running; the mean and the worst frame carry the

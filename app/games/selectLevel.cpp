@@ -3,12 +3,15 @@
 #include "engine/action.h"
 #include "engine/button.h"
 #include "engine/director.h"
+#include "engine/engine.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "engine/texture_cache.h"
 #include "engine/transition.h"
 #include "games/GameScenes.h"
 #include "games/StagePlayScene.h"
+#include "shell/DecodeAheadPlan.h"
 #include "shell/HijaiyahTables.h"
 #include "shell/MyAudioManager.h"
 #include "shell/Practice.h"
@@ -25,6 +28,8 @@ bool selectLevel::init() {
     if (!Layer::init()) return false;
     const Size vs = Director::getInstance()->getVisibleSize();
     setKeyboardEnabled(true);
+    // Whichever level is chosen, the game is the one the game menu picked.
+    Engine::get().textures().decodeAhead(decodeAheadPictures(gameSceneName(_Helper::learn_play)));
 
     auto bg = Sprite::create("menu/bg.png");
     bg->setPosition(vs.width / 2, vs.height / 2);

@@ -9,3 +9,6 @@
 
 // Scene class -> resource paths, for the texture cache's decoding ahead.
 std::map<std::string, std::vector<std::string>> decodeAheadPlan();
+// The pictures `sceneClass` shows first, for a scene that knows which one
+// it opens only when it is built (the level choice and its game).
+std::vector<std::string> decodeAheadPictures(const std::string& sceneClass);

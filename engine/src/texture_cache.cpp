@@ -84,10 +84,13 @@ void TextureCache::setDecodeAheadPlan(std::map<std::string, std::vector<std::str
 
 void TextureCache::sceneEntered(const std::string& sceneClass) {
     if (ahead_->mode == DecodeAhead::Off) return;
-    if (auto it = plan_.find(sceneClass); it != plan_.end()) decodeAhead(it->second);
+    wanted_.clear();
+    if (auto it = plan_.find(sceneClass); it != plan_.end()) queueAhead(it->second, true);
 }
 
-void TextureCache::decodeAhead(const std::vector<std::string>& paths) {
+void TextureCache::decodeAhead(const std::vector<std::string>& paths) { queueAhead(paths, false); }
+
+void TextureCache::queueAhead(const std::vector<std::string>& paths, bool planned) {
     Ahead& a = *ahead_;
     if (a.mode == DecodeAhead::Off) return;
     forgetNamesIfPathsChanged();
@@ -99,6 +102,7 @@ void TextureCache::decodeAhead(const std::vector<std::string>& paths) {
             missing_.insert(path);
             continue;
         }
+        if (planned) wanted_.insert(full);
         if (cache_.count(full) || letGoIndex_.count(full) || failed_.count(full)) continue;
         // Refused with its reason now, and not again when a scene asks.
         if (!pictureSizeAcceptable(full)) {
@@ -258,10 +262,17 @@ TexturePtr TextureCache::takeBack(const std::string& full) {
 }
 
 void TextureCache::trimLetGo() {
-    while (letGoBytes_ > letGoBudget_ && !letGo_.empty()) {
-        letGoBytes_ -= bytesOf(*letGo_.back().second);
-        letGoIndex_.erase(letGo_.back().first);
-        letGo_.pop_back();
+    // The oldest go first, but what the running scene's plan waits for goes
+    // last: let go before the scene that shows it, it would be decoded in
+    // that scene's first frame.
+    for (bool spareWanted : {true, false}) {
+        for (auto it = letGo_.end(); letGoBytes_ > letGoBudget_ && it != letGo_.begin();) {
+            --it;
+            if (spareWanted && wanted_.count(it->first)) continue;
+            letGoBytes_ -= bytesOf(*it->second);
+            letGoIndex_.erase(it->first);
+            it = letGo_.erase(it);
+        }
     }
 }
 
@@ -311,6 +322,7 @@ void TextureCache::removeAllTextures() {
     names_.clear();
     missing_.clear();
     densities_.clear();
+    wanted_.clear();
 }
 
 size_t TextureCache::pixelBytes() const {

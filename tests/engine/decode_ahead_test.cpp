@@ -167,6 +167,30 @@ TEST(DecodeAhead, WhatIsDecodedAheadStaysWithinTheLetGoBudget) {
     EXPECT_EQ(r->loads, 1);
 }
 
+TEST(DecodeAhead, WhatTheRunningScenesPlanWaitsForIsLetGoLast) {
+    DecodingRenderer* r = nullptr;
+    Harness h(configWith(&r));
+    decodeAheadOn(h, DecodeAhead::Slices);
+    TextureCache& cache = h.engine().textures();
+    const size_t onePicture = 64 * 64 * 4;
+    cache.setLetGoBudget(2 * onePicture);
+    cache.setDecodeAheadPlan({{"engine::Sprite", {kRed}}});
+    h.run(sceneShowing({kDot}));
+    h.frames(1);
+    settle(h, DecodeAhead::Slices);
+    // Newer pictures than the one the plan waits for overflow the budget.
+    cache.decodeAhead({kPanel, "widgets/pressed40x20.png", "widgets/disabled40x20.png"});
+    settle(h, DecodeAhead::Slices);
+    EXPECT_EQ(r->decodes, 4);
+    EXPECT_LE(cache.letGoBytes(), 2 * onePicture);
+    const int loadsBefore = r->loads;
+    EXPECT_TRUE(cache.addImage(kRed));
+    EXPECT_EQ(r->loads, loadsBefore) << "the planned picture was let go and decoded again";
+    // The older of the others went instead.
+    EXPECT_TRUE(cache.addImage(kPanel));
+    EXPECT_EQ(r->loads, loadsBefore + 1);
+}
+
 TEST(DecodeAhead, TheEngineGoesWhileTheWorkerIsDecoding) {
     DecodingRenderer* r = nullptr;
     std::promise<void> open;

@@ -362,51 +362,147 @@ TEST_F(SdlRendererTest, AnOpaquePictureDrawnUnblendedLeavesItsSurroundingsAlone)
 // apart by up to a pixel). SDL's own way is still taken for a tinted
 // picture, which is how it is reached here.
 TEST_F(SdlRendererTest, ATurnedPictureDrawnInPlaceLooksLikeSdlsRotatedCopy) {
-    // A see-through gradient with an opaque band, larger than the frame once turned.
-    // In the format the decoded pictures come in (palettes are converted to it).
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 300, 200, 32, SDL_PIXELFORMAT_ARGB8888);
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x) {
-            const Uint8 a = y >= 90 && y < 110 ? 255 : static_cast<Uint8>((x * 255) / (s->w - 1));
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
-                SDL_MapRGBA(s->format, static_cast<Uint8>(x % 256), static_cast<Uint8>(y), 200, a);
-        }
-    auto tex = renderer_->createTexture(s, "gradient");
-    SDL_FreeSurface(s);
-    ASSERT_TRUE(tex);
-    const Size size{300, 200};
-    for (const float degrees : {30.f, -70.f, 135.f}) {
-        SCOPED_TRACE(degrees);
-        std::vector<uint8_t> frames[2];
-        for (int way = 0; way < 2; ++way) {
-            const auto rotatedBefore = renderer_->counters().rotatedCopies;
-            const auto inPlaceBefore = renderer_->counters().turnedInPlace;
-            renderer_->keepNextFrame();
-            renderer_->beginFrame(Color4B{30, 60, 90, 255});
-            // The second way tints red by 1/255: SDL's path, all but the same colours.
-            const Color4B mod = way == 0 ? Color4B{255, 255, 255, 200} : Color4B{254, 255, 255, 200};
-            renderer_->drawTexture(*tex, Rect{0, 0, 300, 200}, size,
-                                   toFrame() * nodeTransform({150, 110}, degrees, 1, 1, size), mod, BlendMode::Alpha);
-            renderer_->endFrame();
-            EXPECT_EQ(renderer_->counters().rotatedCopies, rotatedBefore + 1);
-            EXPECT_EQ(renderer_->counters().turnedInPlace, inPlaceBefore + (way == 0 ? 1 : 0));
-            readBack();
-            frames[way] = pixels_;
-        }
-        const auto px = [&](int way, int x, int y) {
-            const size_t i = (static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4;
-            return Rgba{frames[way][i], frames[way][i + 1], frames[way][i + 2], 255};
-        };
-        size_t unlike = 0, covered = 0;
-        for (int y = 1; y + 1 < kH; ++y)
-            for (int x = 1; x + 1 < kW; ++x) {
-                if (!near(px(1, x, y), {30, 60, 90, 255}, 0)) ++covered;
-                bool like = false;
-                for (int dy = -1; dy <= 1 && !like; ++dy)
-                    for (int dx = -1; dx <= 1 && !like; ++dx) like = near(px(0, x, y), px(1, x + dx, y + dy), 3);
-                if (!like) ++unlike;
+    // A small picture, read as it is, and one large enough to be read from its tiled copy.
+    for (const Size size : {Size{300, 200}, Size{700, 460}}) {
+        SCOPED_TRACE(size.width);
+        const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+        // A see-through gradient with an opaque band, larger than the frame once
+        // turned, clear on its left fifth but for the band. In the format the
+        // decoded pictures come in (palettes are converted to it).
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                const Uint8 a = y >= h * 9 / 20 && y < h * 11 / 20 ? 255
+                                : x < w / 5                          ? 0
+                                                                     : static_cast<Uint8>((x * 255) / (s->w - 1));
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
+                    SDL_MapRGBA(s->format, static_cast<Uint8>(x % 256), static_cast<Uint8>(y % 256),
+                                static_cast<Uint8>(200 - x % 7), a);
             }
-        EXPECT_GT(covered, static_cast<size_t>(kW * kH / 3));
-        EXPECT_LT(unlike, covered / 200) << unlike << " of " << covered << " pixels have no like nearby";
+        auto tex = renderer_->createTexture(s, "gradient");
+        SDL_FreeSurface(s);
+        ASSERT_TRUE(tex);
+        for (const float degrees : {30.f, -70.f, 135.f}) {
+            SCOPED_TRACE(degrees);
+            std::vector<uint8_t> frames[2];
+            for (int way = 0; way < 2; ++way) {
+                const auto rotatedBefore = renderer_->counters().rotatedCopies;
+                const auto inPlaceBefore = renderer_->counters().turnedInPlace;
+                renderer_->keepNextFrame();
+                renderer_->beginFrame(Color4B{30, 60, 90, 255});
+                // The second way tints red by 1/255: SDL's path, all but the same colours.
+                const Color4B mod = way == 0 ? Color4B{255, 255, 255, 200} : Color4B{254, 255, 255, 200};
+                renderer_->drawTexture(*tex, Rect{0, 0, size.width, size.height}, size,
+                                       toFrame() * nodeTransform({150, 110}, degrees, 1, 1, size), mod,
+                                       BlendMode::Alpha);
+                renderer_->endFrame();
+                EXPECT_EQ(renderer_->counters().rotatedCopies, rotatedBefore + 1);
+                EXPECT_EQ(renderer_->counters().turnedInPlace, inPlaceBefore + (way == 0 ? 1 : 0));
+                readBack();
+                frames[way] = pixels_;
+            }
+            const auto px = [&](int way, int x, int y) {
+                const size_t i = (static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4;
+                return Rgba{frames[way][i], frames[way][i + 1], frames[way][i + 2], 255};
+            };
+            size_t unlike = 0, covered = 0;
+            for (int y = 1; y + 1 < kH; ++y)
+                for (int x = 1; x + 1 < kW; ++x) {
+                    if (!near(px(1, x, y), {30, 60, 90, 255}, 0)) ++covered;
+                    bool like = false;
+                    for (int dy = -1; dy <= 1 && !like; ++dy)
+                        for (int dx = -1; dx <= 1 && !like; ++dx)
+                            like = near(px(0, x, y), px(1, x + dx, y + dy), 3);
+                    if (!like) ++unlike;
+                }
+            EXPECT_GT(covered, static_cast<size_t>(kW * kH / 3));
+            EXPECT_LT(unlike, covered / 200) << unlike << " of " << covered << " pixels have no like nearby";
+        }
+    }
+}
+
+// A blended fill drawn into the frame directly gives exactly SDL's own
+// blended fill, every channel and the frame's alpha, over any background.
+TEST_F(SdlRendererTest, ABlendedFillInPlaceMatchesSdlsFillToTheBit) {
+    struct Case {
+        Color4B background, fill;
+    };
+    const Case cases[] = {
+        {{120, 200, 255, 255}, {0, 0, 0, 150}},  // the result screen's dimmer
+        {{200, 120, 40, 255}, {0, 0, 0, 1}},     // a fade's first step
+        {{255, 255, 255, 255}, {0, 0, 0, 254}}, {{13, 77, 250, 90}, {255, 128, 3, 128}},
+        {{255, 0, 255, 0}, {12, 250, 99, 200}},
+    };
+    SDL_Surface* reference = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(reference);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(reference);
+    ASSERT_TRUE(sdl);
+    const SDL_Rect area{-7, 30, 200, 100};  // reaches past the frame's left edge
+    for (const Case& c : cases) {
+        SCOPED_TRACE(show({c.fill.r, c.fill.g, c.fill.b, c.fill.a}));
+        const auto before = renderer_->counters().filledInPlace;
+        renderer_->keepNextFrame();
+        renderer_->beginFrame(c.background);
+        renderer_->fillRect(
+            Rect{0, 0, static_cast<float>(area.w), static_cast<float>(area.h)},
+            AffineTransform{1, 0, 0, -1, static_cast<float>(area.x), static_cast<float>(area.y + area.h)},
+            c.fill);
+        renderer_->endFrame();
+        EXPECT_EQ(renderer_->counters().filledInPlace, before + 1);
+        readBack();
+
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, c.background.r, c.background.g, c.background.b, c.background.a);
+        SDL_RenderClear(sdl);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl, c.fill.r, c.fill.g, c.fill.b, c.fill.a);
+        SDL_RenderFillRect(sdl, &area);
+        SDL_RenderFlush(sdl);
+        std::vector<uint8_t> expected(static_cast<size_t>(kW) * kH * 4);
+        ASSERT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, expected.data(), kW * 4), 0);
+        size_t differ = 0;
+        for (size_t i = 0; i < expected.size(); ++i) differ += expected[i] != pixels_[i];
+        EXPECT_EQ(differ, 0u);
+        // And the fill did change the pixels it covers.
+        const Rgba inside = at(20, 50), outside = at(250, 50);
+        EXPECT_FALSE(inside.r == outside.r && inside.g == outside.g && inside.b == outside.b &&
+                     inside.a == outside.a);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(reference);
+}
+
+// An opaque picture drawn unblended and unscaled is copied into the frame
+// directly: each pixel where the picture lands, cut at the frame's edges,
+// and nothing around it.
+TEST_F(SdlRendererTest, AnUnblendedCopyInPlacePutsEveryPixelWhereItBelongs) {
+    auto tex = quadrants();
+    ASSERT_TRUE(tex->isOpaque());
+    const int lefts[] = {-10, 100, kW - 15};
+    for (const int left : lefts) {
+        SCOPED_TRACE(left);
+        const int top = left < 0 ? -4 : 50;
+        const auto before = renderer_->counters().copiedInPlace;
+        renderer_->keepNextFrame();
+        renderer_->beginFrame(Color4B{0, 0, 90, 255});
+        renderer_->drawTexture(*tex, Rect{0, 0, 40, 20}, {40, 20},
+                               AffineTransform{1, 0, 0, -1, static_cast<float>(left), static_cast<float>(top + 20)},
+                               Color4B{255, 255, 255, 255}, BlendMode::Opaque);
+        renderer_->endFrame();
+        EXPECT_EQ(renderer_->counters().copiedInPlace, before + 1);
+        readBack();
+        size_t wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const int px = x - left, py = y - top;
+                Rgba want{0, 0, 90, 255};
+                if (px >= 0 && px < 40 && py >= 0 && py < 20) {
+                    const Rgba colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+                    want = colours[(py / 10) * 2 + px / 20];
+                }
+                const Rgba got = at(static_cast<float>(x), static_cast<float>(y));
+                wrong += !(got.r == want.r && got.g == want.g && got.b == want.b && got.a == want.a);
+            }
+        EXPECT_EQ(wrong, 0u);
     }
 }

@@ -76,6 +76,8 @@ public:
 
 private:
     struct Ahead;
+    // `planned`: the running scene's plan, whose pictures are let go last.
+    void queueAhead(const std::vector<std::string>& paths, bool planned);
     TexturePtr fromAhead(const std::string& full);
     void keepAhead(const std::string& full, TexturePtr tex);
 
@@ -96,6 +98,7 @@ private:
     std::unordered_map<std::string, std::list<std::pair<std::string, TexturePtr>>::iterator> letGoIndex_;
     size_t letGoBytes_ = 0;
     size_t letGoBudget_ = kDefaultLetGoBytes;
+    std::unordered_set<std::string> wanted_;  // full paths of the running scene's plan
     std::unique_ptr<Ahead> ahead_;
     std::map<std::string, std::vector<std::string>> plan_;
 };

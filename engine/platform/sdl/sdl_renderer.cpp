@@ -23,6 +23,10 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// Pictures of this many pixel bytes or more are drawn turned from a tiled
+// copy: past the caches, reading one row by row costs a page a texel.
+constexpr size_t kTiledPictureBytes = size_t{1} << 20;
+
 // Transforms within this of orthogonal are drawn as a rotated rectangle.
 constexpr float kOrthoTolerance = 1e-4f;
 // Angles within this many degrees of a multiple of 90 snap to it, so that
@@ -313,18 +317,94 @@ void SdlRenderer::applyBlend(SDL_Texture* t, BlendMode blend) {
     SDL_SetTextureBlendMode(t, mode);
 }
 
-bool SdlRenderer::drawTurnedInPlace(SDL_Texture* t, const SDL_Rect& src, Vec2 o, Vec2 u, Vec2 v, uint8_t alpha) {
-    if (SDL_GetRenderTarget(handle()) || SDL_RenderIsClipEnabled(handle())) return false;
+SDL_Surface* SdlRenderer::directFrame() {
+    if (!software_ || SDL_GetRenderTarget(handle()) || SDL_RenderIsClipEnabled(handle())) return nullptr;
     SDL_Surface* frame = surface_ ? surface_ : window_ ? SDL_GetWindowSurface(window_) : nullptr;
     if (!frame || frame->format->BytesPerPixel != 4 || frame->format->Rmask != 0x00FF0000u ||
         frame->format->Gmask != 0x0000FF00u || frame->format->Bmask != 0x000000FFu)
-        return false;
+        return nullptr;
     float scaleX = 0, scaleY = 0;
     SDL_RenderGetScale(handle(), &scaleX, &scaleY);
     SDL_Rect view;
     SDL_RenderGetViewport(handle(), &view);
-    if (scaleX != 1.f || scaleY != 1.f || view.x != 0 || view.y != 0 || view.w != frame->w || view.h != frame->h)
+    if (scaleX != 1.f || scaleY != 1.f || view.x != 0 || view.y != 0 || view.w != frame->w ||
+        view.h != frame->h)
+        return nullptr;
+    return frame;
+}
+
+bool SdlRenderer::fillBlendedInPlace(const SDL_Rect& r, Color4B color) {
+    SDL_Surface* frame = directFrame();
+    if (!frame) return false;
+    const int x0 = std::max(0, r.x), x1 = std::min(frame->w, r.x + r.w);
+    const int y0 = std::max(0, r.y), y1 = std::min(frame->h, r.y + r.h);
+    SDL_RenderFlush(handle());
+    if (x1 <= x0 || y1 <= y0) return true;
+    if (SDL_MUSTLOCK(frame) && SDL_LockSurface(frame) != 0) return false;
+    // SDL's blended fill, to the bit: each colour byte d becomes
+    // d * (255 - a) / 255 + c * a / 255, both quotients truncated, and the
+    // frame's alpha d * (255 - a) / 255 + a. Two bytes a word at a time; x / 255 for x up to 255 * 255 is
+    // (x + 1 + (x >> 8)) >> 8.
+    const Uint32 a = color.a, inv = 255 - a;
+    const Uint32 addRb = ((color.r * a / 255) << 16) | (color.b * a / 255);
+    const Uint32 addAg = (a << 16) | (color.g * a / 255);
+    const auto div255 = [](Uint32 x) {
+        return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    };
+    auto* out = static_cast<Uint8*>(frame->pixels);
+    for (int y = y0; y < y1; ++y) {
+        auto* row =
+            reinterpret_cast<Uint32*>(out + static_cast<size_t>(y) * static_cast<size_t>(frame->pitch));
+        for (int x = x0; x < x1; ++x) {
+            const Uint32 d = row[x];
+            const Uint32 rb = div255((d & 0x00FF00FFu) * inv) + addRb;
+            const Uint32 ag = div255(((d >> 8) & 0x00FF00FFu) * inv) + addAg;
+            row[x] = rb | (ag << 8);
+        }
+    }
+    if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
+    return true;
+}
+
+bool SdlRenderer::copyOpaqueInPlace(SDL_Texture* t, const SDL_Rect& src, int x, int y) {
+    SDL_Surface* frame = directFrame();
+    if (!frame) return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888 || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th)
         return false;
+    // SDL's own copy writes past the caches (non-temporal stores), so that
+    // every picture blended over a full-screen background reads it back
+    // from memory; a plain copy leaves the frame in the cache.
+    SDL_RenderFlush(handle());
+    const int x0 = std::max(0, x), x1 = std::min(frame->w, x + src.w);
+    const int y0 = std::max(0, y), y1 = std::min(frame->h, y + src.h);
+    if (x1 <= x0 || y1 <= y0) return true;
+    void* texels = nullptr;
+    int texPitch = 0;
+    if (SDL_LockTexture(t, nullptr, &texels, &texPitch) != 0) return false;
+    if (SDL_MUSTLOCK(frame) && SDL_LockSurface(frame) != 0) {
+        SDL_UnlockTexture(t);
+        return false;
+    }
+    for (int row = y0; row < y1; ++row) {
+        const auto* from = static_cast<const Uint8*>(texels) + static_cast<size_t>(src.y + row - y) * texPitch +
+                           static_cast<size_t>(src.x + x0 - x) * 4;
+        auto* to = static_cast<Uint8*>(frame->pixels) + static_cast<size_t>(row) * frame->pitch +
+                   static_cast<size_t>(x0) * 4;
+        std::memcpy(to, from, static_cast<size_t>(x1 - x0) * 4);
+    }
+    if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
+    SDL_UnlockTexture(t);
+    return true;
+}
+
+bool SdlRenderer::drawTurnedInPlace(const SdlTexture& tex, const SDL_Rect& src, Vec2 o, Vec2 u, Vec2 v,
+                                    uint8_t alpha) {
+    SDL_Texture* t = tex.handle();
+    SDL_Surface* frame = directFrame();
+    if (!frame) return false;
     Uint32 format = 0;
     int access = 0, tw = 0, th = 0;
     if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
@@ -339,67 +419,118 @@ bool SdlRenderer::drawTurnedInPlace(SDL_Texture* t, const SDL_Rect& src, Vec2 o,
     void* texels = nullptr;
     int texPitch = 0;
     if (SDL_LockTexture(t, nullptr, &texels, &texPitch) != 0) return false;
+    // Large pictures are read from their tiled copy (SdlTexture::tiles).
+    constexpr uint32_t kTile = SdlTexture::kTile;
+    const uint32_t tilesX = (static_cast<uint32_t>(tw) + kTile - 1) / kTile;
+    const bool tiled = static_cast<size_t>(tw) * static_cast<size_t>(th) * 4 >= kTiledPictureBytes;
+    constexpr uint32_t kBlock = SdlTexture::kClearBlock;
+    const uint32_t blocksX = (static_cast<uint32_t>(tw) + kBlock - 1) / kBlock;
+    const uint32_t blocksY = (static_cast<uint32_t>(th) + kBlock - 1) / kBlock;
+    std::vector<uint32_t>& tiles = tex.tiles();
+    if (tiled && tiles.empty()) {
+        // A texture's pixels never change once it is made: copied once.
+        const uint32_t tilesY = (static_cast<uint32_t>(th) + kTile - 1) / kTile;
+        tiles.assign(static_cast<size_t>(tilesX) * tilesY * kTile * kTile, 0);
+        for (int y = 0; y < th; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const Uint8*>(texels) + y * texPitch);
+            for (int x = 0; x < tw; x += static_cast<int>(kTile)) {
+                const size_t at =
+                    ((static_cast<size_t>(y) / kTile * tilesX + static_cast<size_t>(x) / kTile) * kTile +
+                     y % kTile) *
+                    kTile;
+                std::memcpy(&tiles[at], row + x, sizeof(uint32_t) * std::min<size_t>(kTile, tw - x));
+            }
+        }
+        std::vector<uint8_t>& clear = tex.clearBlocks();
+        clear.assign(static_cast<size_t>(blocksX) * blocksY, 1);
+        for (int y = 0; y < th; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(static_cast<const Uint8*>(texels) + y * texPitch);
+            for (int x = 0; x < tw; ++x)
+                if (row[x] >> 24) clear[static_cast<size_t>(y / kBlock) * blocksX + x / kBlock] = 0;
+        }
+    }
     if (SDL_MUSTLOCK(frame) && SDL_LockSurface(frame) != 0) {
         SDL_UnlockTexture(t);
         return false;
     }
-    // A frame pixel's centre P = O + a U + b V, with (a, b) in [0, 1)^2 on the
-    // picture: a and b are linear along a row, so each row is one span.
-    const double dax = v.y / det, dbx = -u.y / det;  // per pixel to the right
-    const double day = -v.x / det, dby = u.x / det;  // per row down
-    const double fw = src.w, fh = src.h;
-    const auto* pix = static_cast<const Uint8*>(texels);
-    auto* out = static_cast<Uint8*>(frame->pixels);
-    const Uint32 a8 = alpha;
-    for (int y = 0; y < frame->h; ++y) {
-        const double dy = y + 0.5 - o.y, dx = 0.5 - o.x;
-        const double a0 = dx * dax + dy * day, b0 = dx * dbx + dy * dby;
-        // The x range where 0 <= a0 + dax x < 1 and 0 <= b0 + dbx x < 1.
-        double lo = 0, hi = frame->w;
-        const auto within = [&](double start, double step) {
-            if (step == 0) {
-                if (start < 0 || start >= 1) hi = lo;
-                return;
+    const auto* linear = static_cast<const Uint8*>(texels);
+    const uint32_t* tileTexels = tiles.data();
+    const uint8_t* clearBlocks = tex.clearBlocks().data();
+    const auto spans = [&](auto texel) {
+        // A frame pixel's centre P = O + a U + b V, with (a, b) in [0, 1)^2 on the
+        // picture: a and b are linear along a row, so each row is one span.
+        const double dax = v.y / det, dbx = -u.y / det;  // per pixel to the right
+        const double day = -v.x / det, dby = u.x / det;  // per row down
+        const double fw = src.w, fh = src.h;
+        // Kept out of memory the loop writes to, which might alias them.
+        const int64_t sx = src.x, sy = src.y, lastX = src.w - 1, lastY = src.h - 1;
+        auto* out = static_cast<Uint8*>(frame->pixels);
+        const Uint32 a8 = alpha;
+        for (int y = 0; y < frame->h; ++y) {
+            const double dy = y + 0.5 - o.y, dx = 0.5 - o.x;
+            const double a0 = dx * dax + dy * day, b0 = dx * dbx + dy * dby;
+            // The x range where 0 <= a0 + dax x < 1 and 0 <= b0 + dbx x < 1.
+            double lo = 0, hi = frame->w;
+            const auto within = [&](double start, double step) {
+                if (step == 0) {
+                    if (start < 0 || start >= 1) hi = lo;
+                    return;
+                }
+                double x0 = (0 - start) / step, x1 = (1 - start) / step;
+                if (x0 > x1) std::swap(x0, x1);
+                lo = std::max(lo, x0);
+                hi = std::min(hi, x1);
+            };
+            within(a0, dax);
+            within(b0, dbx);
+            if (hi <= lo) continue;
+            const int x0 = std::max(0, static_cast<int>(std::ceil(lo - 1e-9)));
+            const int x1 = std::min(frame->w, static_cast<int>(std::ceil(hi - 1e-9)));
+            auto* row =
+                reinterpret_cast<Uint32*>(out + static_cast<size_t>(y) * static_cast<size_t>(frame->pitch));
+            // Texel coordinates in 16.16 fixed point, stepped along the row.
+            int64_t ta = std::llround((a0 + dax * x0) * fw * 65536.0);
+            int64_t tb = std::llround((b0 + dbx * x0) * fh * 65536.0);
+            const int64_t sta = std::llround(dax * fw * 65536.0), stb = std::llround(dbx * fh * 65536.0);
+            for (int x = x0; x < x1; ++x, ta += sta, tb += stb) {
+                const auto tx = static_cast<uint32_t>(sx + std::clamp<int64_t>(ta >> 16, 0, lastX));
+                const auto ty = static_cast<uint32_t>(sy + std::clamp<int64_t>(tb >> 16, 0, lastY));
+                const Uint32 c = texel(tx, ty);
+                Uint32 sa = c >> 24;
+                if (a8 != 255) sa = (sa * a8 + 127) / 255;
+                if (sa == 0) continue;
+                if (sa == 255) {
+                    row[x] = c | 0xFF000000u;
+                    continue;
+                }
+                // Straight alpha, red and blue together, then green and the
+                // frame's own alpha; x / 255 as (x + 128 + (x + 128) / 256) / 256.
+                const Uint32 d = row[x], inv = 255 - sa;
+                Uint32 rb = (c & 0xFF00FFu) * sa + (d & 0xFF00FFu) * inv + 0x800080u;
+                rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+                Uint32 g = ((c >> 8) & 0xFFu) * sa + ((d >> 8) & 0xFFu) * inv + 0x80u;
+                g = ((g + (g >> 8)) >> 8) & 0xFFu;
+                Uint32 da = (d >> 24) * inv + 0x80u;
+                da = sa + (((da + (da >> 8)) >> 8) & 0xFFu);
+                row[x] = (da << 24) | rb | (g << 8);
             }
-            double x0 = (0 - start) / step, x1 = (1 - start) / step;
-            if (x0 > x1) std::swap(x0, x1);
-            lo = std::max(lo, x0);
-            hi = std::min(hi, x1);
-        };
-        within(a0, dax);
-        within(b0, dbx);
-        if (hi <= lo) continue;
-        const int x0 = std::max(0, static_cast<int>(std::ceil(lo - 1e-9)));
-        const int x1 = std::min(frame->w, static_cast<int>(std::ceil(hi - 1e-9)));
-        auto* row = reinterpret_cast<Uint32*>(out + static_cast<size_t>(y) * static_cast<size_t>(frame->pitch));
-        // Texel coordinates in 16.16 fixed point, stepped along the row.
-        int64_t ta = std::llround((a0 + dax * x0) * fw * 65536.0), tb = std::llround((b0 + dbx * x0) * fh * 65536.0);
-        const int64_t sta = std::llround(dax * fw * 65536.0), stb = std::llround(dbx * fh * 65536.0);
-        for (int x = x0; x < x1; ++x, ta += sta, tb += stb) {
-            const int64_t tx = src.x + std::clamp<int64_t>(ta >> 16, 0, src.w - 1);
-            const int64_t ty = src.y + std::clamp<int64_t>(tb >> 16, 0, src.h - 1);
-            const Uint32 c = reinterpret_cast<const Uint32*>(pix + ty * texPitch)[tx];
-            Uint32 sa = c >> 24;
-            if (a8 != 255) sa = (sa * a8 + 127) / 255;
-            if (sa == 0) continue;
-            if (sa == 255) {
-                row[x] = c | 0xFF000000u;
-                continue;
-            }
-            // Straight alpha, red and blue together, then green and the
-            // frame's own alpha; x / 255 as (x + 128 + (x + 128) / 256) / 256.
-            const Uint32 d = row[x], inv = 255 - sa;
-            Uint32 rb = (c & 0xFF00FFu) * sa + (d & 0xFF00FFu) * inv + 0x800080u;
-            rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
-            Uint32 g = ((c >> 8) & 0xFFu) * sa + ((d >> 8) & 0xFFu) * inv + 0x80u;
-            g = ((g + (g >> 8)) >> 8) & 0xFFu;
-            Uint32 da = (d >> 24) * inv + 0x80u;
-            da = sa + (((da + (da >> 8)) >> 8) & 0xFFu);
-            row[x] = (da << 24) | rb | (g << 8);
         }
+    };
+    if (tiled) {
+        spans([&](uint32_t x, uint32_t y) {
+            if (clearBlocks[y / kBlock * blocksX + x / kBlock]) return 0u;
+            return tileTexels[((y / kTile * tilesX + x / kTile) * kTile + y % kTile) * kTile + x % kTile];
+        });
+    } else {
+        spans([&](uint32_t x, uint32_t y) {
+            return reinterpret_cast<const Uint32*>(linear +
+                                                   static_cast<size_t>(y) * static_cast<size_t>(texPitch))[x];
+        });
     }
-    if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
     SDL_UnlockTexture(t);
+    if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
     return true;
 }
 
@@ -450,6 +581,12 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, Size local, c
             if (dst.w <= 0.f || dst.h <= 0.f) return;
             ++counters_.copies;
             if (flip == SDL_FLIP_NONE) {
+                if (blend == BlendMode::Opaque && mod.r == 255 && mod.g == 255 && mod.b == 255 &&
+                    dst.w == static_cast<float>(srcRect.w) && dst.h == static_cast<float>(srcRect.h) &&
+                    copyOpaqueInPlace(t, srcRect, static_cast<int>(dst.x), static_cast<int>(dst.y))) {
+                    ++counters_.copiedInPlace;
+                    return;
+                }
                 SDL_RenderCopyF(handle(), t, &srcRect, &dst);
                 return;
             }
@@ -461,7 +598,7 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, Size local, c
             // parts too; this draws only what lands on the frame.
             if (software_ && !swapped && mod.r == 255 && mod.g == 255 && mod.b == 255 &&
                 (blend == BlendMode::Alpha || blend == BlendMode::Premultiplied) &&
-                drawTurnedInPlace(t, srcRect, o, u, v, mod.a)) {
+                drawTurnedInPlace(static_cast<const SdlTexture&>(tex), srcRect, o, u, v, mod.a)) {
                 ++counters_.rotatedCopies;
                 ++counters_.turnedInPlace;
                 return;
@@ -510,6 +647,15 @@ void SdlRenderer::fillRect(const Rect& local, const AffineTransform& m, Color4B 
         const float x0 = roundPx(std::fmin(p0.x, p1.x)), x1 = roundPx(std::fmax(p0.x, p1.x));
         const float y0 = roundPx(std::fmin(p0.y, p1.y)), y1 = roundPx(std::fmax(p0.y, p1.y));
         if (x1 <= x0 || y1 <= y0) return;
+        // SDL's software fill blends a pixel at a time, a good part of a
+        // frame for a full-screen dimmer or a fade's black.
+        if (color.a != 255 &&
+            fillBlendedInPlace(SDL_Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                                        static_cast<int>(y1 - y0)},
+                               color)) {
+            ++counters_.filledInPlace;
+            return;
+        }
         SDL_SetRenderDrawColor(handle(), color.r, color.g, color.b, color.a);
         const SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
         SDL_RenderFillRectF(handle(), &r);

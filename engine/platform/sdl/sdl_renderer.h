@@ -40,10 +40,21 @@ public:
     ~SdlTexture() override;
     // Null for an empty picture (a label without text).
     SDL_Texture* handle() const { return handle_; }
+    // The picture in 32 x 32 texel tiles, one memory page each, for drawing
+    // it turned: a turned row of the frame walks across the picture's rows,
+    // and row by row each texel would be a page of its own. Made on first use.
+    static constexpr int kTile = 32;
+    std::vector<uint32_t>& tiles() const { return tiles_; }
+    // With the tiles: per 8 x 8 texels, 1 where every one is see-through,
+    // so that a turned picture's empty parts cost no read of the picture.
+    static constexpr int kClearBlock = 8;
+    std::vector<uint8_t>& clearBlocks() const { return clearBlocks_; }
 
 private:
     std::shared_ptr<SdlRenderContext> context_;
     SDL_Texture* handle_;
+    mutable std::vector<uint32_t> tiles_;
+    mutable std::vector<uint8_t> clearBlocks_;
 };
 
 class SdlRenderer final : public Renderer {
@@ -90,13 +101,20 @@ public:
     struct Counters {
         unsigned long copies = 0, rotatedCopies = 0, geometry = 0, fills = 0;
         unsigned long turnedInPlace = 0;  // of the rotated copies, those drawn by drawTurnedInPlace
+        unsigned long filledInPlace = 0;  // of the fills, the blended ones drawn by fillBlendedInPlace
+        unsigned long copiedInPlace = 0;  // of the copies, the unblended ones drawn by copyOpaqueInPlace
     };
     const Counters& counters() const { return counters_; }
 
 private:
     TexturePtr makeTexture(SDL_Surface* surface, bool opaque, const std::string& path);
     SDL_Texture* softwareTexture(SDL_Surface* surface);
-    bool drawTurnedInPlace(SDL_Texture* t, const SDL_Rect& src, Vec2 o, Vec2 u, Vec2 v, uint8_t alpha);
+    // The frame's own pixels, where drawing into them gives what SDL would
+    // (the software renderer, no target, clip or scaling, 32-bit xRGB); else null.
+    SDL_Surface* directFrame();
+    bool fillBlendedInPlace(const SDL_Rect& r, Color4B color);
+    bool copyOpaqueInPlace(SDL_Texture* t, const SDL_Rect& src, int x, int y);
+    bool drawTurnedInPlace(const SdlTexture& tex, const SDL_Rect& src, Vec2 o, Vec2 u, Vec2 v, uint8_t alpha);
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     void applyBlend(SDL_Texture* t, BlendMode blend);
 
