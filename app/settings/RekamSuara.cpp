@@ -150,6 +150,8 @@ bool RekamSuara::init() {
 
     auto& mic = Engine::get().capture();
     engine::log("rekam: microphone %s%s", mic.name(), mic.available() ? "" : " (none)");
+    // A pack chosen after its screen was left would stay in the browser's storage.
+    if (Engine::get().userFiles().available()) std::remove(packFile().c_str());
     // Start at the first item without a recorded voice.
     auto& voices = RecordedVoices::get();
     const auto& items = RecordedVoices::items();
@@ -220,7 +222,7 @@ void RekamSuara::refreshProgress() {
 void RekamSuara::setStage(Stage stage) {
     stage_ = stage;
     const bool review = stage == Stage::Review;
-    rekam_->setVisible(stage == Stage::Ready || stage == Stage::Refused);
+    rekam_->setVisible(stage == Stage::Ready || stage == Stage::Refused || stage == Stage::Stopped);
     putar_->setVisible(review);
     simpan_->setVisible(review);
     ulang_->setVisible(review);
@@ -234,6 +236,7 @@ void RekamSuara::setStage(Stage stage) {
             status_->setTextColor(kCoral);
             status_->setString(std::string(voicetake::reasonText(take_.verdict)) + " Coba lagi.");
             break;
+        case Stage::Stopped: status_->setTextColor(kCoral); break;  // the reason comes from microphoneStopped
         case Stage::NoMicrophone:
             status_->setTextColor(kCoral);
             status_->setString("Mikrofon tidak tersedia di perangkat ini. Suara guru bisa diambil dari paket suara.");
@@ -243,7 +246,7 @@ void RekamSuara::setStage(Stage stage) {
 
 void RekamSuara::rekamClicked() {
     confirmRemove_ = false;
-    if (stage_ != Stage::Ready && stage_ != Stage::Refused) return;
+    if (stage_ != Stage::Ready && stage_ != Stage::Refused && stage_ != Stage::Stopped) return;
     MyAudioManager::getInstance()->stopAllSfx();
     auto& mic = Engine::get().capture();
     if (!mic.start()) {
@@ -256,8 +259,18 @@ void RekamSuara::rekamClicked() {
 }
 
 void RekamSuara::update(float dt) {
+    if (choosing_) pollChooser();
     if (stage_ != Stage::Listening || !listener_) return;
-    listener_->feed(Engine::get().capture().read(dt));
+    auto& mic = Engine::get().capture();
+    if (!mic.capturing()) {
+        microphoneStopped();
+        return;
+    }
+    // A browser asks the parent first: nothing is heard until it is allowed.
+    const char* doing = mic.waiting() ? "Izinkan mikrofon di browser, lalu ucapkan." : "Mendengarkan...";
+    if (status_->getString() != doing) status_->setString(doing);
+    if (mic.waiting()) return;
+    listener_->feed(mic.read(dt));
     meter_->clear();
     meter_->drawSolidRect({0.f, 0.f}, {kMeterWidth, kMeterHeight}, kTrack);
     meter_->drawSolidRect({0.f, 0.f}, {kMeterWidth * listener_->level(), kMeterHeight}, kLevel);
@@ -282,6 +295,27 @@ void RekamSuara::finishTake() {
     review_ = RecordedVoices::get().writeReview(take_.samples, take_.sampleRate);
     setStage(Stage::Review);
     putarClicked();
+}
+
+void RekamSuara::microphoneStopped() {
+    auto& mic = Engine::get().capture();
+    const CaptureFailure why = mic.failure();
+    engine::logWarning("rekam: the take stopped before its end: %s",
+                       why == CaptureFailure::None ? "the app went to the background" : mic.unavailableReason().c_str());
+    listener_.reset();
+    setStage(Stage::Stopped);
+    switch (why) {
+        case CaptureFailure::Denied:
+            status_->setString("Izin mikrofon ditolak. Izinkan mikrofon untuk halaman ini di pengaturan browser, "
+                               "lalu ketuk Rekam lagi.");
+            break;
+        case CaptureFailure::NoDevice:
+            status_->setString("Mikrofon tidak ditemukan. Sambungkan mikrofon, lalu ketuk Rekam lagi. "
+                               "Suara guru juga bisa diambil dari paket suara.");
+            break;
+        case CaptureFailure::Lost: status_->setString("Mikrofon terputus. Sambungkan lagi, lalu ketuk Rekam."); break;
+        case CaptureFailure::None: status_->setString("Rekaman terhenti. Ketuk Rekam untuk mengulang."); break;
+    }
 }
 
 void RekamSuara::putarClicked() {
@@ -331,16 +365,57 @@ void RekamSuara::suaraClicked() {
         label->setString(on ? "Suara rekaman nyala" : "Suara rekaman mati");
 }
 
+std::string RekamSuara::packFile() {
+    const std::string& f = RecordedVoices::get().folder();
+    return f.empty() ? std::string() : f.substr(0, f.rfind('/') + 1) + voicepack::kPackName;
+}
+
 void RekamSuara::imporClicked() {
     if (stage_ == Stage::Listening) return;
     settings::playTouch();
+    // Where the platform has a chooser (the browser), the parent picks the
+    // pack and it is copied into the data folder first.
+    auto& chooser = Engine::get().userFiles();
+    if (chooser.available() && !packFile().empty()) {
+        choosing_ = chooser.choose(".zip", packFile(), voicepack::kMaxPackBytes);
+        status_->setTextColor(choosing_ ? kInk : kCoral);
+        status_->setString(choosing_ ? "Pilih berkas paket suara (.zip)." : "Paket suara tidak bisa diambil.");
+        return;
+    }
+    takeIn(false);
+}
+
+void RekamSuara::pollChooser() {
+    auto& chooser = Engine::get().userFiles();
+    const UserFiles::State state = chooser.poll();
+    if (state == UserFiles::State::Choosing) return;
+    choosing_ = false;
+    if (state == UserFiles::State::Chosen) {
+        takeIn(true);
+    } else if (state == UserFiles::State::Cancelled) {
+        status_->setTextColor(kInk);
+        status_->setString("Tidak ada paket suara yang dipilih.");
+    } else if (state == UserFiles::State::Failed) {
+        engine::logWarning("voices: the chosen pack is refused: %s", chooser.failure().c_str());
+        status_->setTextColor(kCoral);
+        status_->setString("Paket suara tidak bisa diambil.");
+    }
+}
+
+void RekamSuara::takeIn(bool chosen) {
     auto& voices = RecordedVoices::get();
-    const std::string& f = voices.folder();
-    const std::string file = f.empty() ? std::string() : f.substr(0, f.rfind('/') + 1) + voicepack::kPackName;
-    status_->setTextColor(kCoral);
-    if (file.empty() || !voicepack::importFile(voices, file)) {
-        status_->setString(std::string("Paket suara tidak bisa diambil. Letakkan ") + voicepack::kPackName +
-                           " di folder data aplikasi.");
+    const std::string file = packFile();
+    const bool ok = !file.empty() && voicepack::importFile(voices, file);
+    // The chosen pack's copy has served: the takes are in the voices folder.
+    if (chosen) {
+        std::remove(file.c_str());
+        Engine::get().noteDataWritten();
+    }
+    if (!ok) {
+        status_->setTextColor(kCoral);
+        status_->setString(chosen ? std::string("Paket suara tidak bisa diambil.")
+                                  : std::string("Paket suara tidak bisa diambil. Letakkan ") + voicepack::kPackName +
+                                        " di folder data aplikasi.");
         return;
     }
     status_->setTextColor(kInk);
@@ -358,10 +433,17 @@ void RekamSuara::eksporClicked() {
         status_->setString("Belum ada suara rekaman untuk dibagikan.");
         return;
     }
-    const std::string& f = voices.folder();
-    const bool ok = voicepack::exportFile(voices, f.substr(0, f.rfind('/') + 1) + voicepack::kPackName, "",
-                                          voicepack::appVersion());
+    const std::string file = packFile();
+    const bool ok = voicepack::exportFile(voices, file, "", voicepack::appVersion());
     status_->setTextColor(ok ? kInk : kCoral);
+    // The browser saves it as a download; the copy in its storage is not kept.
+    auto& files = Engine::get().userFiles();
+    if (ok && files.available() && files.offer(file, voicepack::kPackName)) {
+        std::remove(file.c_str());
+        Engine::get().noteDataWritten();
+        status_->setString(std::string("Paket suara diunduh: ") + voicepack::kPackName + ".");
+        return;
+    }
     status_->setString(ok ? std::string("Paket suara disimpan: ") + voicepack::kPackName + " di folder data aplikasi."
                           : std::string("Paket suara tidak bisa disimpan."));
 }

@@ -4,7 +4,8 @@
 // the silence after the voice, is made good (or refused with its reason) and
 // played back; keep, record again and skip are one tap each. A strip shows
 // how many items have a recorded voice; a switch turns them all off.
-// Without a microphone the screen says so.
+// Without a microphone the screen says so; a microphone refused or gone
+// mid-take is said in words, and the next tap asks again.
 #pragma once
 
 #include <memory>
@@ -42,7 +43,7 @@ public:
     void hapusClicked();
     void backClicked();
 
-    enum class Stage { Ready, Listening, Review, Refused, NoMicrophone };
+    enum class Stage { Ready, Listening, Review, Refused, NoMicrophone, Stopped };
     Stage stage() const { return stage_; }
     int itemIndex() const { return index_; }
 
@@ -50,6 +51,10 @@ private:
     void showItem(int index);
     void setStage(Stage stage);
     void finishTake();
+    void microphoneStopped();
+    std::string packFile();
+    void takeIn(bool chosen);
+    void pollChooser();
     void refreshProgress();
     engine::Button* addButton(const std::string& picture, const std::string& name, const std::string& caption,
                               engine::Vec2 at, void (RekamSuara::*handler)());
@@ -77,4 +82,5 @@ private:
     engine::Button* impor_ = nullptr;
     engine::Button* ekspor_ = nullptr;
     bool confirmRemove_ = false;
+    bool choosing_ = false;  // the platform's file chooser is open for a pack
 };

@@ -52,6 +52,10 @@ bool GameApp::applicationDidFinishLaunching() {
 }
 
 void GameApp::applicationDidEnterBackground() {
+    // The microphone is never held in the background (a hidden page, a call):
+    // a take cut off is recorded again.
+    auto& mic = engine::Engine::get().capture();
+    if (mic.capturing()) mic.stop();
     engine::Director::getInstance()->stopAnimation();
     engine::Engine::get().audio().pauseAll();
 }

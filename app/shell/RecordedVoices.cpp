@@ -37,6 +37,11 @@ std::string folderForEngine() {
     return (slash == std::string::npos ? std::string(".") : settings.substr(0, slash)) + "/voices";
 }
 
+// The browser keeps the data folder in IndexedDB: it copies it after the frame.
+void noteWritten() {
+    if (engine::Engine::exists()) engine::Engine::get().noteDataWritten();
+}
+
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -193,6 +198,7 @@ std::string RecordedVoices::writeReview(const std::vector<float>& samples, int s
     }
     const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     ::close(fd);
+    noteWritten();
     if (!ok) return {};
     review_ = name;
     listFolder();
@@ -203,6 +209,7 @@ void RecordedVoices::dropReview() {
     if (review_.empty()) return;
     ::unlink((folder_ + "/" + review_).c_str());
     review_.clear();
+    noteWritten();
 }
 
 bool RecordedVoices::has(const std::string& key) {
@@ -340,6 +347,7 @@ void RecordedVoices::poll() {
     // The index is a few kilobytes: written here, after the takes it names.
     if (!engine::FileUtils::writeFileAtomically(folder_ + "/" + kIndex, indexText()))
         engine::logWarning("voices: the list of recorded voices could not be written");
+    noteWritten();
 }
 
 void RecordedVoices::flush() {
@@ -357,5 +365,6 @@ bool RecordedVoices::removeAll() {
         if (::unlink((folder_ + "/" + info.file).c_str()) != 0) ok = false;
     index_.clear();
     if (!folder_.empty() && !engine::FileUtils::writeFileAtomically(folder_ + "/" + kIndex, indexText())) ok = false;
+    noteWritten();
     return ok;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "engine/engine.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/plist.h"
@@ -295,6 +296,7 @@ bool exportFile(RecordedVoices& voices, const std::string& fullPath, const std::
         return false;
     }
     engine::log("voices: %d takes written to a pack", voices.count());
+    if (engine::Engine::exists()) engine::Engine::get().noteDataWritten();
     return true;
 }
 

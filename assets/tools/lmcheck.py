@@ -1,6 +1,7 @@
 """Checks of a built resource tree: every required file is there, every file
 decodes (PNG, MP3, TTF, plist), every sound fits the time the scenes give it,
-and the tree stays inside its size budget."""
+every recorded voice is as loud as the generated ones, and the tree stays
+inside its size budget."""
 import concurrent.futures as cf
 import fnmatch
 import os
@@ -11,6 +12,8 @@ from PIL import Image
 from fontTools.ttLib import TTFont
 
 import common
+import lmlisten
+import lmsound
 
 LATIN = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!?'.,:-"
 ARABIC = "".join(chr(c) for c in range(0x0627, 0x064B) if c not in range(0x063B, 0x0641)) + \
@@ -206,20 +209,40 @@ def tree_files(root):
             yield os.path.relpath(full, root).replace(os.sep, "/"), full
 
 
-def _check_one(rel, full, root, limit_table):
+def check_recorded_voice(full):
+    """Problems of a recorded voice against the generated voices' level and peak."""
+    x = lmlisten.read(full)
+    lufs, peak = lmlisten.loudness(x), lmlisten.true_peak_db(x)
+    out = []
+    if abs(lufs - lmsound.TARGET_LUFS) > lmsound.LOUDNESS_BAND_LU:
+        out.append("%.1f LUFS, %s than the voices' %.1f +- %.1f" % (
+            lufs, "louder" if lufs > lmsound.TARGET_LUFS else "quieter", lmsound.TARGET_LUFS, lmsound.LOUDNESS_BAND_LU))
+    if peak > lmsound.PEAK_DB:
+        out.append("true peak %.2f dBTP, over %.1f" % (peak, lmsound.PEAK_DB))
+    return out
+
+
+def _check_one(rel, full, root, limit_table, recorded=None):
+    """The file's first problem, or None. A recorded voice (`recorded` names what
+    it is made from) is named with its recording and held to the voices' level."""
     ext = os.path.splitext(rel)[1].lower()
+    name = "%s (recorded: %s)" % (rel, recorded) if recorded else rel
     try:
         if ext == ".png":
             check_png(full)
         elif ext == ".mp3":
             secs, rate = mp3_seconds(full)
             if rate != 44100:
-                return "%s: sampled at %d Hz, not 44100" % (rel, rate)
+                return "%s: sampled at %d Hz, not 44100" % (name, rate)
             for pattern, most in limit_table:
                 if fnmatch.fnmatchcase(rel, pattern):
                     if secs > most:
-                        return "%s: lasts %.2f s, longer than its %.2f s" % (rel, secs, most)
+                        return "%s: lasts %.2f s, longer than its %.2f s" % (name, secs, most)
                     break
+            if recorded:
+                problems = check_recorded_voice(full)
+                if problems:
+                    return "%s: %s" % (name, "; ".join(problems))
         elif ext in (".ttf", ".otf"):
             check_font(full, rel)
         elif ext in (".plist", ".csb"):
@@ -227,7 +250,7 @@ def _check_one(rel, full, root, limit_table):
         elif os.path.getsize(full) == 0:
             return "%s: empty file" % rel
     except Exception as e:
-        return "%s: %s" % (rel, e)
+        return "%s: %s" % (name, e)
     return None
 
 
@@ -238,9 +261,17 @@ def check_tree(root, src, budgets=None):
         if not os.path.isfile(os.path.join(root, rel)):
             problems.append("%s: missing" % rel)
     limit_table = limits(src)
+    try:
+        recorded = lmsound.recorded_voices(src)
+        for rel in lmsound.unused_recordings(src):
+            problems.append("%s: replaces no sound of the tree (a recording takes the path of the sound it "
+                            "replaces, as recorded/sound/Kasrah/5.ogg)" % rel)
+    except Exception as e:
+        recorded = {}
+        problems.append("recorded voices: %s" % e)
     files = list(tree_files(root))
     with cf.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-        for res in pool.map(lambda rf: _check_one(rf[0], rf[1], root, limit_table), files):
+        for res in pool.map(lambda rf: _check_one(rf[0], rf[1], root, limit_table, recorded.get(rf[0])), files):
             if res:
                 problems.append(res)
     data = os.path.join(root, "data.plist")

@@ -2,15 +2,22 @@
 trimmed, loudness-normalised and encoded by lame as 44.1 kHz MP3.
 
 A file under assets/recorded/ with the same path as an output (for example
-assets/recorded/sound/judul.mp3) is used instead of the generated one.
+assets/recorded/sound/judul.mp3) is used instead of the generated one. So is a
+take the app recorded: a voice pack it exported (a zip with a manifest) put in
+assets/recorded/, or the pack's files unpacked there (recorded/sound/Kasrah/5.ogg
+for sound/Kasrah/5.mp3); its takes are encoded as the tree's own MP3, their
+loudness left as recorded (the tree check holds them to the voices' level).
 """
 import fnmatch
+import glob
 import json
 import os
+import plistlib
 import re
 import shutil
 import subprocess
 import tempfile
+import zipfile
 
 import common
 import lmletters
@@ -27,12 +34,119 @@ VARIANT = "lentera"     # voices/lentera.voice, the variant every voice is spoke
 # A gentle presence lift for phone speakers: less boom, clearer consonants.
 PRESENCE = ["equalizer", "250", "1.0q", "-2", "equalizer", "3000", "1.0q", "3"]
 PEAK_DB = -1.0
+LOUDNESS_BAND_LU = 1.5  # how far a voice may lie from TARGET_LUFS
 LAME = ["lame", "--quiet", "--noreplaygain", "-V", "5", "-m", "m"]
 
 
 def _override(src, out):
     path = os.path.join(src, "recorded", out)
     return path if os.path.isfile(path) else None
+
+
+PACK_KIND = "lenteramengaji-voice-pack"
+# The formats of the app's takes: manifest name, file extension, first bytes.
+TAKE_FORMATS = {"ogg-vorbis": (".ogg", b"OggS"), "wav-pcm16": (".wav", b"RIFF")}
+
+
+def _pack_error(pack, why):
+    return common.ToolError("voice pack %s: %s" % (pack, why))
+
+
+def read_pack(path, voices):
+    """{voice output: entry name} of a voice pack the app exported, every take
+    of it checked to be there; ToolError naming the pack and what is wrong.
+    `voices` holds the outputs a take may replace."""
+    name = "recorded/" + os.path.basename(path)
+    try:
+        with zipfile.ZipFile(path) as z:
+            damaged = z.testzip()
+            if damaged:
+                raise _pack_error(name, "entry %s is damaged" % damaged)
+            try:
+                manifest = plistlib.loads(z.read("manifest.plist"))
+            except KeyError:
+                raise _pack_error(name, "it has no manifest.plist")
+            except Exception as e:  # plistlib has no single error for a bad document
+                raise _pack_error(name, "its manifest.plist does not read: %s" % (str(e) or e.__class__.__name__))
+            if not isinstance(manifest, dict) or manifest.get("kind") != PACK_KIND:
+                raise _pack_error(name, "it is no voice pack of this app")
+            if manifest.get("version") != 1:
+                raise _pack_error(name, "its version %r is not known" % manifest.get("version"))
+            out = {}
+            for item in manifest.get("items") or []:
+                key, fmt, file = (str(item.get(k, "")) if isinstance(item, dict) else "" for k in ("key", "format", "file"))
+                target = "sound/%s.mp3" % key
+                if target not in voices:
+                    raise _pack_error(name, "it names an unknown item %r" % key)
+                if fmt not in TAKE_FORMATS or file != "sound/" + key + TAKE_FORMATS[fmt][0]:
+                    raise _pack_error(name, "%s: the format %r or the file %r is not one the app keeps" % (key, fmt, file))
+                try:
+                    head = z.read(file)[:4]
+                except KeyError:
+                    raise _pack_error(name, "%s: its file %s is missing" % (key, file))
+                if head != TAKE_FORMATS[fmt][1]:
+                    raise _pack_error(name, "%s: %s is not %s" % (key, file, fmt))
+                if target in out:
+                    raise _pack_error(name, "it lists %s twice" % key)
+                out[target] = file
+            if not out:
+                raise _pack_error(name, "it holds no takes")
+            return out
+    except (zipfile.BadZipFile, zipfile.LargeZipFile, EOFError, OSError) as e:
+        raise _pack_error(name, "it is no whole zip file: %s" % e)
+
+
+def recorded_takes(src, voices):
+    """{voice output: (source file, entry in it or "")} of every recording under
+    recorded/ that replaces one of `voices`: an MP3 of the output's own name, a
+    take unpacked from a pack, or a take inside a pack. One output given by two
+    of them is a ToolError naming both."""
+    rec = os.path.join(src, "recorded")
+    found = {}
+
+    def add(target, source, entry, label):
+        if target in found:
+            raise common.ToolError("%s is recorded twice in recorded/: %s and %s"
+                                   % (target, found[target][2], label))
+        found[target] = (source, entry, label)
+
+    for target in sorted(voices):
+        stem = target[:-len(".mp3")]
+        for ext in (".mp3", ".ogg", ".wav"):
+            path = os.path.join(rec, stem + ext)
+            if os.path.isfile(path):
+                add(target, path, "", stem + ext)
+    for pack in sorted(glob.glob(os.path.join(rec, "*.zip"))):
+        for target, entry in sorted(read_pack(pack, voices).items()):
+            add(target, pack, entry, "%s in %s" % (entry, os.path.basename(pack)))
+    return {t: (s, e) for t, (s, e, _) in found.items()}
+
+
+def recorded_voices(src):
+    """{voice output: what it is made from under recorded/} of the recorded voices."""
+    rec = os.path.join(src, "recorded")
+    out = {}
+    for target, (source, entry) in recorded_takes(src, {r["file"] for r in voice_rows(src)}).items():
+        rel = os.path.relpath(source, rec).replace(os.sep, "/")
+        out[target] = "recorded/%s%s" % (rel, " " + entry if entry else "")
+    return out
+
+
+def unused_recordings(src):
+    """Files under recorded/ that replace no sound (a misspelt name, another
+    folder), as "recorded/..." paths; its README and a pack's unpacked manifest
+    are not sounds."""
+    rec = os.path.join(src, "recorded")
+    used = {os.path.abspath(j["sources"][0]) for stage in ("voices", "effects") for j in jobs(stage, src)
+            if j["kind"] in ("recorded", "take")}
+    out = []
+    for base, _, names in os.walk(rec):
+        for n in names:
+            full = os.path.join(base, n)
+            rel = os.path.relpath(full, rec).replace(os.sep, "/")
+            if not (n.startswith(".") or rel in ("README.md", "manifest.plist") or os.path.abspath(full) in used):
+                out.append("recorded/" + rel)
+    return sorted(out)
 
 
 def jobs(stage, src):
@@ -43,11 +157,18 @@ def jobs(stage, src):
         rules = common.read_table(os.path.join(voices, "rules.tsv"))
         shared = [os.path.join(voices, n) for n in (VARIANT + ".voice", "lexicon.tsv", "rules.tsv")]
         tools = [os.path.join(HERE, n) for n in ("lmletters.py", "lmlisten.py")]
-        for row in voice_rows(src):
+        rows = voice_rows(src)
+        takes = recorded_takes(src, {row["file"] for row in rows})
+        for row in rows:
             target = row["file"]
-            rec = _override(src, target)
-            if rec:
-                out.append({"kind": "recorded", "out": target, "sources": [rec], "spec": {}})
+            if target in takes:
+                source, entry = takes[target]
+                if source.endswith(".mp3"):
+                    out.append({"kind": "recorded", "out": target, "sources": [source], "spec": {}})
+                else:
+                    # The entry's own name tells its format; the pack may hold more takes than this one.
+                    out.append({"kind": "take", "out": target, "sources": [source, os.path.join(HERE, "lmlisten.py")],
+                                "spec": {"entry": entry or os.path.basename(source)}})
                 continue
             settings = dict(kv.split("=", 1) for kv in row["settings"].split())
             rule = next(r for r in rules if fnmatch.fnmatch(target, r["pattern"]))
@@ -314,6 +435,33 @@ def _theme(job, tmp, work, what):
     _finish(mixed, tmp, what, work, fade_out=0.05, pad=(0, 0), target=score.get("rms_db", -20))
 
 
+def _take(job, tmp, work, what):
+    """A recorded take as the tree's MP3: 44.1 kHz mono, its loudness as recorded.
+    Only what the encoder adds over PEAK_DB is taken off; a take that peaks over
+    it already is left so, for the tree check to refuse."""
+    source, entry = job["sources"][0], job["spec"]["entry"]
+    take = os.path.join(work, "take" + os.path.splitext(entry)[1])
+    if source.endswith(".zip"):
+        with zipfile.ZipFile(source) as z, open(take, "wb") as f:
+            f.write(z.read(entry))
+    else:
+        shutil.copyfile(source, take)
+    x = lmlisten.read(take)
+    if not len(x) or lmlisten.loudness(x) <= -69:
+        raise common.ToolError("%s: the take is silent" % what)
+    fixable = lmlisten.true_peak_db(x) <= PEAK_DB
+    final = os.path.join(work, "final.wav")
+    gain = 0.0
+    for _ in range(4):
+        common.run(["sox", "-R", take, "-b", "16", "-r", "44100", "-c", "1", final, "gain", "%.2f" % gain], what)
+        common.run(LAME + [final, tmp], what)
+        over = lmlisten.true_peak_db(lmlisten.read(tmp)) - PEAK_DB
+        if over <= 0 or not fixable:
+            return
+        gain -= over + 0.1
+    raise common.ToolError("%s: the encoded take still peaks over %.1f dBTP" % (what, PEAK_DB))
+
+
 def build(job, tmp):
     what = "%s from %s" % (job["out"], job["sources"][0])
     if job["kind"] == "recorded":
@@ -322,7 +470,7 @@ def build(job, tmp):
     work = tempfile.mkdtemp(prefix="lmsound")
     try:
         out_mp3 = os.path.join(work, "out.mp3")
-        {"voice": _voice, "effect": _effect, "theme": _theme}[job["kind"]](job, out_mp3, work, what)
+        {"voice": _voice, "effect": _effect, "theme": _theme, "take": _take}[job["kind"]](job, out_mp3, work, what)
         shutil.move(out_mp3, tmp)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -69,6 +69,7 @@ Engine::Engine(EngineConfig config, int)
     webViews_ = std::move(config.webViews);
     packs_ = config.packs ? std::move(config.packs) : std::make_unique<AllResourcesIn>();
     capture_ = config.capture ? std::move(config.capture) : std::make_unique<NoCaptureBackend>();
+    userFiles_ = config.userFiles ? std::move(config.userFiles) : std::make_unique<UserFiles>();
 
     // Actions step first in every frame, before the nodes' own updates.
     scheduler_.scheduleUpdate([this](float dt) { actions_.update(dt); }, &actions_,

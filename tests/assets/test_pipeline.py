@@ -5,11 +5,13 @@ a scratch copy of a built tree.
   test_pipeline.py RESOURCE_DIR
 """
 import os
+import plistlib
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 
 from fontTools.ttLib import TTFont
 from PIL import Image
@@ -20,6 +22,8 @@ TOOL = os.path.join(ASSETS, "tools", "build_assets.py")
 sys.path.insert(0, os.path.join(ASSETS, "tools"))
 import lmart  # noqa: E402
 import lmcheck  # noqa: E402
+import lmlisten  # noqa: E402
+import lmsound  # noqa: E402
 
 ROOT = None
 
@@ -116,6 +120,21 @@ class Pipeline(unittest.TestCase):
         self.assertIn("made by more than one job: fonts/po.ttf", r.stderr)
         self.assertNotIn("Comfortaa-LICENSE.txt", r.stderr)
 
+    def test_a_change_of_the_voice_tool_remakes_the_voices(self):
+        tool = os.path.join(self.src, "tools", "build_assets.py")
+
+        def voices():
+            r = subprocess.run([sys.executable, tool, "--src", self.src, "--out", self.out, "--jobs", "2",
+                                "--only", "sound/judul.mp3"], capture_output=True, text=True)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            return stage_line(r, "voices")
+
+        self.assertIn("1 built", voices())
+        self.assertIn("0 built", voices())
+        with open(os.path.join(self.src, "tools", "lmsound.py"), "a", encoding="utf-8") as f:
+            f.write("\n# changed\n")
+        self.assertIn("1 built", voices())
+
     def test_a_recording_replaces_the_synthetic_voice(self):
         made = build(self.src, self.out, "sound/judul.mp3")
         self.assertEqual(made.returncode, 0, made.stderr)
@@ -126,6 +145,129 @@ class Pipeline(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         with open(rec, "rb") as a, open(os.path.join(self.out, "sound/judul.mp3"), "rb") as b:
             self.assertEqual(a.read(), b.read())
+
+
+def take(work, name, gain_db=0.0, pad_s=0.0):
+    """A take as the app keeps it: a syllable said by espeak-ng, trimmed and faded,
+    at the voices' loudness (`gain_db` over it), `pad_s` of silence after, as Ogg Vorbis."""
+    raw, faded = os.path.join(work, name + "-raw.wav"), os.path.join(work, name + "-faded.wav")
+    subprocess.run(["espeak-ng", "-v", "id", "-s", "120", "-w", raw, "ba"], check=True)
+    trimmed = os.path.join(work, name + "-trim.wav")
+    subprocess.run(["sox", "-R", raw, "-r", "44100", "-c", "1", trimmed, "silence", "1", "0.01", "-48d", "reverse",
+                    "silence", "1", "0.01", "-48d", "reverse"], check=True)
+    subprocess.run(["sox", "-R", trimmed, faded, "fade", "t", "0.01", "-0", "0.05"], check=True)
+    gain = lmsound.TARGET_LUFS - lmlisten.loudness(lmlisten.read(faded)) + gain_db
+    out = os.path.join(work, name + ".ogg")
+    subprocess.run(["sox", "-R", faded, "-C", "4", out, "gain", "%.2f" % gain, "pad", "0", str(pad_s)],
+                   check=True, capture_output=True)
+    return out
+
+
+def pack(path, items, files, kind=lmsound.PACK_KIND, version=1):
+    """A voice pack as the app exports it: `items` (key, format, file) in the manifest, `files` {name: bytes}."""
+    manifest = {"kind": kind, "version": version, "app": "test", "recordedBy": "", "created": "",
+                "loudnessTarget": lmsound.TARGET_LUFS,
+                "items": [{"key": k, "format": f, "file": n, "loudness": -18.0, "seconds": 0.4, "recorded": 0}
+                          for k, f, n in items]}
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED) as z:
+        z.writestr("manifest.plist", plistlib.dumps(manifest))
+        for name, data in files.items():
+            z.writestr(name, data)
+
+
+class ShippedTakes(unittest.TestCase):
+    """Takes of the app put in recorded/: encoded as the tree's voices, held to
+    their loudness, peak and length by the tree check; bad packs refused."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="lm-takes-test")
+        cls.src = os.path.join(cls.tmp, "src")
+        shutil.copytree(ASSETS, cls.src, ignore=shutil.ignore_patterns("__pycache__"))
+        cls.good = take(cls.tmp, "good")
+        with open(cls.good, "rb") as f:
+            cls.good_bytes = f.read()
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def setUp(self):
+        self.rec = os.path.join(self.src, "recorded")
+        shutil.rmtree(self.rec, ignore_errors=True)
+        os.makedirs(self.rec)
+        self.out = tempfile.mkdtemp(dir=self.tmp)
+
+    def put(self, rel, path):
+        os.makedirs(os.path.dirname(os.path.join(self.rec, rel)), exist_ok=True)
+        shutil.copyfile(path, os.path.join(self.rec, rel))
+
+    def test_takes_out_of_the_voices_windows_fail_the_check_naming_the_take(self):
+        self.put("sound/Fathah/2.ogg", self.good)
+        self.put("sound/Kasrah/2.ogg", take(self.tmp, "loud", gain_db=6))
+        self.put("sound/Dummah/2.ogg", take(self.tmp, "soft", gain_db=-4))
+        self.put("sound/hijaiyah/2.ogg", take(self.tmp, "long", pad_s=1.4))
+        self.put("sound/fathah/6.ogg", self.good)  # misspelt: the folder is Fathah
+        self.put("manifest.plist", self.good)     # left from unpacking a pack
+        outs = ["sound/%s/2.mp3" % f for f in ("Fathah", "Kasrah", "Dummah", "hijaiyah")] + ["sound/Fathah/3.mp3"]
+        r = build(self.src, self.out, *outs)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("5 built", stage_line(r, "voices"))
+        kinds = {j["out"]: j["kind"] for j in lmsound.jobs("voices", self.src) if j["out"] in outs}
+        self.assertEqual(kinds, dict({o: "take" for o in outs[:4]}, **{"sound/Fathah/3.mp3": "voice"}))
+        # The take is in the tree as MP3, as loud as it was recorded.
+        x = lmlisten.read(os.path.join(self.out, "sound/Fathah/2.mp3"))
+        self.assertAlmostEqual(lmlisten.loudness(x), lmlisten.loudness(lmlisten.read(self.good)), delta=0.5)
+        self.assertEqual(lmcheck.mp3_rate(os.path.join(self.out, "sound/Fathah/2.mp3")), 44100)
+
+        problems = [p for p in lmcheck.check_tree(self.out, self.src) if not p.endswith(": missing")
+                    and not p.startswith("group ")]
+        expected = {"sound/Kasrah/2.mp3 (recorded: recorded/sound/Kasrah/2.ogg): ": "LUFS, louder than",
+                    "sound/Dummah/2.mp3 (recorded: recorded/sound/Dummah/2.ogg): ": "LUFS, quieter than",
+                    "sound/hijaiyah/2.mp3 (recorded: recorded/sound/hijaiyah/2.ogg): ": "longer than its 1.50 s",
+                    "recorded/sound/fathah/6.ogg: ": "replaces no sound"}
+        self.assertEqual(len(problems), len(expected), problems)
+        for start, reason in expected.items():
+            self.assertTrue(any(p.startswith(start) and reason in p for p in problems), (start, problems))
+
+    def test_a_take_in_a_pack_is_built_and_bad_packs_stop_the_build(self):
+        entry = [("Kasrah/7", "ogg-vorbis", "sound/Kasrah/7.ogg")]
+        files = {"sound/Kasrah/7.ogg": self.good_bytes}
+        pack(os.path.join(self.rec, "paket.zip"), entry, files)
+        r = build(self.src, self.out, "sound/Kasrah/7.mp3")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(lmsound.recorded_voices(self.src),
+                         {"sound/Kasrah/7.mp3": "recorded/paket.zip sound/Kasrah/7.ogg"})
+
+        def damaged(path):
+            pack(path, entry, files)
+            with open(path, "r+b") as f:
+                f.truncate(os.path.getsize(path) - 30)
+
+        cases = [
+            ("unknown item", lambda p: pack(p, [("Kasrah/29", "ogg-vorbis", "sound/Kasrah/29.ogg")],
+                                            {"sound/Kasrah/29.ogg": self.good_bytes}), "unknown item 'Kasrah/29'"),
+            ("other format", lambda p: pack(p, [("Kasrah/7", "mp3", "sound/Kasrah/7.mp3")],
+                                            {"sound/Kasrah/7.mp3": b"ID3"}), "the format 'mp3'"),
+            ("take missing", lambda p: pack(p, entry, {}), "its file sound/Kasrah/7.ogg is missing"),
+            ("not Ogg", lambda p: pack(p, entry, {"sound/Kasrah/7.ogg": b"RIFF....WAVE"}), "is not ogg-vorbis"),
+            ("foreign zip", lambda p: pack(p, entry, files, kind="photos"), "no voice pack of this app"),
+            ("later version", lambda p: pack(p, entry, files, version=2), "version 2 is not known"),
+            ("damaged", damaged, "no whole zip file"),
+            ("given twice", lambda p: (pack(p, entry, files), self.put("sound/Kasrah/7.ogg", self.good)),
+             "sound/Kasrah/7.mp3 is recorded twice"),
+        ]
+        for name, make, reason in cases:
+            with self.subTest(case=name):
+                self.setUp()
+                make(os.path.join(self.rec, "paket.zip"))
+                r = build(self.src, self.out, "sound/Kasrah/7.mp3")
+                self.assertNotEqual(r.returncode, 0)
+                self.assertIn("voices: cannot read the sources", r.stderr)
+                self.assertIn(reason, r.stderr)
+                if name != "given twice":
+                    self.assertIn("recorded/paket.zip", r.stderr)
+                self.assertFalse(os.path.exists(os.path.join(self.out, "sound/Kasrah/7.mp3")))
 
 
 class Doubling(unittest.TestCase):

@@ -78,8 +78,6 @@ class Voices(unittest.TestCase):
         self.assertEqual(lmsound.spoken_text("ar", "Tebak", lexicon), "Tebak")
 
 
-LOUDNESS_BAND_LU = 1.5
-PEAK_DBTP = -1.0
 END_RISE_SEMITONES = 0.5  # more than this at the end and a syllable sounds like a question
 HEAVY_F2_BELOW_HZ = 250    # a heavy letter's [a] at least this far under the plain letters' median
 
@@ -126,6 +124,8 @@ class Tree(unittest.TestCase):
             raise unittest.SkipTest("no resource tree")
         cls.root = sys.argv[1]
         cls.rows = lmsound.voice_rows(ASSETS)
+        # A teacher's recorded take keeps its own melody and vowels; only its level is held.
+        cls.recorded = set(lmsound.recorded_voices(ASSETS))
         cls.sounds = {}
 
     def sound(self, rel):
@@ -139,17 +139,17 @@ class Tree(unittest.TestCase):
             x = self.sound(row["file"])
             lufs, peak = lmlisten.loudness(x), lmlisten.true_peak_db(x)
             levels[row["file"]] = lufs
-            if abs(lufs - lmsound.TARGET_LUFS) > LOUDNESS_BAND_LU:
+            if abs(lufs - lmsound.TARGET_LUFS) > lmsound.LOUDNESS_BAND_LU:
                 failures.append("%s: %.1f LUFS, outside %.1f +- %.1f" % (row["file"], lufs, lmsound.TARGET_LUFS,
-                                                                         LOUDNESS_BAND_LU))
-            if peak > PEAK_DBTP:
-                failures.append("%s: true peak %.2f dBTP, over %.1f" % (row["file"], peak, PEAK_DBTP))
+                                                                         lmsound.LOUDNESS_BAND_LU))
+            if peak > lmsound.PEAK_DB:
+                failures.append("%s: true peak %.2f dBTP, over %.1f" % (row["file"], peak, lmsound.PEAK_DB))
         self.assertFalse(failures, "\n" + "\n".join(failures))
 
     def test_letters_and_syllables_end_level_or_falling(self):
         failures = []
         for row in self.rows:
-            if row["lang"] != "ar":
+            if row["lang"] != "ar" or row["file"] in self.recorded:
                 continue
             rise = lmlisten.end_rise_semitones(self.sound(row["file"]))
             if rise > END_RISE_SEMITONES:
@@ -166,6 +166,9 @@ class Tree(unittest.TestCase):
                             if re.findall("[aiu]", l["say"]) == ["a"]]}
         failures = []
         for group, voices in groups.items():
+            voices = [(l, rel) for l, rel in voices if rel not in self.recorded]
+            if not voices:
+                continue
             heavy = [l["n"] for l, _ in voices if "a" in lmletters.HEAVY[l["heavy"]]]
             f2 = {}
             for l, rel in voices:

@@ -383,6 +383,39 @@ TEST_F(VirtualAudio, VolumeChangesAreClampedAndReported) {
     EXPECT_EQ(v[1].num("volume"), 1.0);
 }
 
+TEST_F(VirtualAudio, ATakeWrittenAgainUnderItsNameGetsItsNewLength) {
+    // The same bytes but half the rate: 0.5 s instead of 0.25 s, the file's size unchanged.
+    const std::string quick = fixture("tone_250ms.wav");
+    ASSERT_GT(quick.size(), 36u);
+    std::string slow = quick;
+    for (size_t at : {24u, 28u}) {  // sample rate, bytes a second (8-bit mono)
+        slow[at] = static_cast<char>(4000 & 0xff);
+        slow[at + 1] = static_cast<char>(4000 >> 8);
+    }
+    lmtest::ScratchDir dir;
+    const std::string path = dir.put("voices/sound/hijaiyah/2.wav", quick);
+    files_.addSearchPath(dir.path() + "/voices");
+    auto lastsFrames = [&] {
+        const int id = audio_->play("sound/hijaiyah/2.wav");
+        int n = 0;
+        while (audio_->getState(id) == AudioState::Playing && n < 600) {
+            frames(1);
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(lastsFrames(), 15);
+    // Re-recorded: written atomically, as the app keeps its takes.
+    ASSERT_TRUE(FileUtils::writeFileAtomically(path, slow));
+    EXPECT_EQ(lastsFrames(), 30);
+    // Rewritten in place with the old bytes, a moment later.
+    dir.put("voices/sound/hijaiyah/2.wav", quick);
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
+    EXPECT_EQ(lastsFrames(), 15);
+    // Unchanged: the length kept from the last probe.
+    EXPECT_EQ(lastsFrames(), 15);
+}
+
 TEST_F(VirtualAudio, AfterShutdownPlaysAreRefused) {
     const int id = audio_->play("audio/tone_250ms.wav");
     audio_->shutdown();

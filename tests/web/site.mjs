@@ -42,10 +42,11 @@ export function serve(root) {
     resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close(), served, state })));
 }
 
-export async function launch(nodeModules) {
+// `args`: Chromium flags of the test's own (fake media devices and their answers).
+export async function launch(nodeModules, args = []) {
   const require = createRequire(path.join(path.resolve(nodeModules), 'x.js'));
   const { chromium } = require('playwright-core');
-  return chromium.launch({ executablePath: process.env.LM_CHROMIUM || '/usr/bin/chromium', headless: true });
+  return chromium.launch({ executablePath: process.env.LM_CHROMIUM || '/usr/bin/chromium', headless: true, args });
 }
 
 // A phone and a tablet as the tests and the benchmark hold them (CSS pixels, device pixel ratio).

@@ -1,12 +1,18 @@
 // Capture backend interface: a microphone, named as the audio backends are
-// ("sdl", "virtual", "none"). The caller pulls what was heard once a frame
-// on the main thread, so nothing here calls back into the app.
+// ("sdl", "web", "virtual", "none"). The caller pulls what was heard once a
+// frame on the main thread, so nothing here calls back into the app. A
+// start may be granted later (a browser asks the user): until then the
+// backend is capturing and waiting, and it may end by itself (refused, the
+// device gone), which `failure` then names.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace engine {
+
+// Why a start ended without a take: the screen says it in the user's words.
+enum class CaptureFailure { None, NoDevice, Denied, Lost };
 
 class CaptureBackend {
 public:
@@ -16,7 +22,8 @@ public:
     // False when there is no microphone; `unavailableReason` says why, in one line.
     virtual bool available() const = 0;
     virtual std::string unavailableReason() const { return {}; }
-    // Samples a second of what `read` gives (mono, -1..1).
+    // Samples a second of what `read` gives (mono, -1..1); a backend whose
+    // rate depends on the device knows it once `start` has returned true.
     virtual int sampleRate() const = 0;
 
     // Starts listening; false (with the reason in `unavailableReason`) when it cannot.
@@ -24,6 +31,11 @@ public:
     // Stops listening; what was heard and not yet read is dropped.
     virtual void stop() = 0;
     virtual bool capturing() const = 0;
+    // Capturing, but the user or the system has still to allow it: nothing is heard yet.
+    virtual bool waiting() const { return false; }
+    // After capturing ended by itself (or a start failed): why. None after
+    // a stop asked for, and while capturing.
+    virtual CaptureFailure failure() const { return CaptureFailure::None; }
     // Main thread, once a frame while capturing: what was heard since the last
     // call. `dt` is the frame's time, which a virtual microphone speaks in.
     virtual std::vector<float> read(double dt) = 0;

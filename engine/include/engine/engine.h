@@ -56,6 +56,8 @@ struct EngineConfig {
     std::unique_ptr<ResourcePacks> packs;
     // Optional: none means no microphone.
     std::unique_ptr<CaptureBackend> capture;
+    // Optional: none means no chooser of the platform's own (UserFiles::available is false).
+    std::unique_ptr<UserFiles> userFiles;
 };
 
 class Engine {
@@ -91,6 +93,7 @@ public:
     WebViewFactory& webViews() { return *webViews_; }
     ResourcePacks& packs() { return *packs_; }
     CaptureBackend& capture() { return *capture_; }
+    UserFiles& userFiles() { return *userFiles_; }
 
     // Opens a link through the platform, with a "link" trace event.
     bool openURL(const std::string& url);
@@ -101,6 +104,16 @@ public:
     bool exitRequested() const { return exitRequested_; }
     // The run is silent because no sound device could be opened.
     bool soundUnavailable() const { return soundUnavailable_; }
+
+    // The app wrote files of its own into its data folder (beside the stored
+    // settings): a runner that keeps that folder elsewhere (the browser's
+    // IndexedDB) copies it there after the frame.
+    void noteDataWritten() { dataWritten_ = true; }
+    bool takeDataWritten() {
+        const bool written = dataWritten_;
+        dataWritten_ = false;
+        return written;
+    }
 
     // Reports the renderer, text and audio backends by name: a "backends"
     // trace event and a log line. The runners call it once at start, after
@@ -134,8 +147,10 @@ private:
     std::unique_ptr<WebViewFactory> webViews_;
     std::unique_ptr<ResourcePacks> packs_;
     std::unique_ptr<CaptureBackend> capture_;
+    std::unique_ptr<UserFiles> userFiles_;
     bool exitRequested_ = false;
     bool soundUnavailable_ = false;
+    bool dataWritten_ = false;
     Engine* previous_ = nullptr;
 };
 

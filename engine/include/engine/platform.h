@@ -3,6 +3,7 @@
 // The desktop, headless and Android backends implement these.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,30 @@ public:
     // Starts fetching `name` if it is neither in nor on its way (a failed
     // fetch starts again); a name the platform does not know is Ready.
     virtual State request(const std::string& name) = 0;
+};
+
+// Files the user hands to the app and takes from it, where the platform
+// shows its own chooser (the browser's file input and its downloads):
+// a chosen file is copied to a path of the app's data folder, and a file of
+// the app is offered to be saved. The caller asks once a frame how a choice
+// went. Elsewhere there is none: the user puts files in the data folder.
+class UserFiles {
+public:
+    enum class State { Idle, Choosing, Chosen, Cancelled, Failed };
+    virtual ~UserFiles() = default;
+    virtual bool available() const { return false; }
+    // Opens the chooser for files ending in `extension` (".zip"); the one
+    // chosen, at most `maxBytes`, is written to `destination`. False when
+    // no chooser can be opened.
+    virtual bool choose(const std::string& /*extension*/, const std::string& /*destination*/, size_t /*maxBytes*/) {
+        return false;
+    }
+    // How the last choice went; Chosen, Cancelled and Failed are told once, then Idle.
+    virtual State poll() { return State::Idle; }
+    // Why the last choice failed, in one line.
+    virtual std::string failure() const { return {}; }
+    // Offers the file at `path` to be saved by the user as `name` (a download).
+    virtual bool offer(const std::string& /*path*/, const std::string& /*name*/) { return false; }
 };
 
 class WebViewFactory {

@@ -1,8 +1,10 @@
 // The virtual audio clock: each play gets its file's length, and update()
 // reports the sounds that ran out, in the order they ended within the frame.
-// Limitations: silent; a file's length is probed once and kept for the run.
+// Limitations: silent; a file's length is probed again only when the file changes.
 // Dependencies: the engine core (file reading) and mp3_duration.
 #include "virtual_audio.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,14 +34,21 @@ std::optional<double> VirtualAudioBackend::durationOf(const std::string& fullPat
             if (!FileUtils::readFile(fullPath)) return std::nullopt;
             return seconds;
         }
+    struct stat st {};
+    if (::lstat(fullPath.c_str(), &st) != 0) return std::nullopt;
+    Stamp stamp;
+    stamp.device = static_cast<unsigned long long>(st.st_dev);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    stamp.size = static_cast<unsigned long long>(st.st_size);
+    stamp.seconds = static_cast<long long>(st.st_mtim.tv_sec);
+    stamp.nanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
     auto it = probed_.find(fullPath);
-    if (it == probed_.end()) {
-        std::optional<double> seconds;
-        if (auto bytes = FileUtils::readFile(fullPath))
-            if (auto len = soundLength(*bytes)) seconds = len->seconds();
-        it = probed_.emplace(fullPath, seconds).first;
-    }
-    return it->second;
+    if (it != probed_.end() && it->second.stamp == stamp) return it->second.seconds;
+    std::optional<double> seconds;
+    if (auto bytes = FileUtils::readFile(fullPath))
+        if (auto len = soundLength(*bytes)) seconds = len->seconds();
+    probed_[fullPath] = Probe{stamp, seconds};
+    return seconds;
 }
 
 int VirtualAudioBackend::play(const std::string& fullPath, bool loop, float volume) {

@@ -51,8 +51,22 @@ private:
         bool paused = false;
     };
     std::map<int, Sound> sounds_;
+    // What a file was when its length was probed: a take written again under
+    // the same name (a new inode, size or time) is probed again.
+    struct Stamp {
+        unsigned long long device = 0, inode = 0, size = 0;
+        long long seconds = 0, nanoseconds = 0;
+        bool operator==(const Stamp& o) const {
+            return device == o.device && inode == o.inode && size == o.size && seconds == o.seconds &&
+                   nanoseconds == o.nanoseconds;
+        }
+    };
+    struct Probe {
+        Stamp stamp;
+        std::optional<double> seconds;
+    };
     std::map<std::string, double> overrides_;
-    std::unordered_map<std::string, std::optional<double>> probed_;
+    std::unordered_map<std::string, Probe> probed_;
     int nextId_ = 1;
     bool shutDown_ = false;
 };

@@ -22,10 +22,12 @@
 #include "engine/script_driver.h"
 #include "engine/trace_writer.h"
 #include "headless/virtual_audio.h"
+#include "headless/virtual_capture.h"
 #include "sdl/sdl_audio.h"
 #include "sdl/sdl_input.h"
 #include "sdl/sdl_renderer.h"
 #include "sdl/sdl_text.h"
+#include "web/web_capture.h"
 #include "web/web_services.h"
 
 // The page's side (index.html): log lines on the console by their weight,
@@ -115,7 +117,7 @@ void WebRun::frame() {
         lastTime = now;
         director.mainLoop(dt, true);
     }
-    if (storesPending) {
+    if (engine->takeDataWritten() || storesPending) {
         storesPending = false;
         engine->settings().flush();
         lm_sync_data();
@@ -262,11 +264,18 @@ int runWeb(const WebOptions& o, const WebHooks& hooks) {
             config.audio = std::make_unique<VirtualAudioBackend>();
         }
     }
+    // A script's microphone says files, as a headless desktop run's does.
+    if (run->scripted)
+        config.capture = std::make_unique<VirtualCaptureBackend>();
+    else
+        config.capture = std::make_unique<WebCaptureBackend>();
     config.links = std::make_unique<WebLinkOpener>();
     config.exit = std::make_unique<WebAppExit>();
     config.webViews = std::make_unique<IframeWebViewFactory>();
     // A script's page brings every package in before it starts, as on the desktop.
     if (!run->scripted) config.packs = std::make_unique<WebResourcePacks>();
+    // The page's file chooser is the user's; a script reads the data folder, as on the desktop.
+    if (!run->scripted) config.userFiles = std::make_unique<WebUserFiles>();
     if (hooks.configure) hooks.configure(config);
 
     setLogWriter(&consoleWriter);

@@ -3,11 +3,13 @@
 // IndexedDB (through the page's mounted data folder), links into new tabs,
 // the page's visibility as background and foreground, the browser's back as
 // the back key, data packages that come late asked of the page, log lines on
-// the console by weight, and the script driver with the trace on the console.
+// the console by weight, the script driver with the trace on the console,
+// and the browser's microphone (web_capture.h).
 //
 // A scripted run plays like a headless desktop run (frames of exactly one
 // interval, the virtual audio, seed 1 unless given) so that its trace can be
-// compared with the desktop's; it runs several frames per animation frame.
+// compared with the desktop's (its microphone the virtual one); it runs
+// several frames per animation frame.
 //
 // Limitations: no backend flags: the accelerated (WebGL) renderer always,
 // and a page without a sound device runs on the virtual audio, said in the

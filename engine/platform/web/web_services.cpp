@@ -121,7 +121,85 @@ EM_JS(int, lm_pack_state, (const char* name), {
     return Module.lmPackState ? Module.lmPackState(UTF8ToString(name)) : 0;
 });
 
+// Module.lmChoice: 1 choosing, 2 chosen, 3 cancelled, 4 failed (with .why);
+// a newer choice makes an older one's answer go nowhere.
+EM_JS(int, lm_choose_file, (const char* extension, const char* destination, double maxBytes), {
+    var ext = UTF8ToString(extension), dest = UTF8ToString(destination);
+    var choice = { state: 1, why: "" };
+    Module.lmChoice = choice;
+    var input = document.createElement("input");
+    input.type = "file";
+    input.accept = ext;
+    input.style.display = "none";
+    document.body.appendChild(input);
+    var settle = function (state, why) {
+        if (choice.state === 1) { choice.state = state; choice.why = why || ""; }
+        input.remove();
+    };
+    input.addEventListener("cancel", function () { settle(3); });
+    input.addEventListener("change", function () {
+        var f = input.files && input.files[0];
+        if (!f) { settle(3); return; }
+        if (f.size > maxBytes) { settle(4, f.name + " is " + f.size + " bytes, over " + maxBytes); return; }
+        f.arrayBuffer().then(function (buf) {
+            if (Module.lmChoice !== choice) return;
+            FS.writeFile(dest, new Uint8Array(buf));
+            settle(2);
+        }).catch(function (e) { settle(4, f.name + " cannot be read: " + e); });
+    });
+    input.click();
+    return 1;
+});
+
+EM_JS(int, lm_choice_state, (), {
+    var c = Module.lmChoice;
+    if (!c) return 0;
+    if (c.state !== 1) { Module.lmChoice = null; Module.lmChoiceWhy = c.why; }
+    return c.state;
+});
+
+EM_JS(void, lm_choice_failure, (char* out, int size), {
+    stringToUTF8(Module.lmChoiceWhy || "", out, size);
+});
+
+EM_JS(int, lm_offer_file, (const char* path, const char* name), {
+    var bytes;
+    try { bytes = FS.readFile(UTF8ToString(path)); } catch (e) { return 0; }
+    var a = document.createElement("a");
+    a.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    a.download = UTF8ToString(name);
+    a.style.display = "none";
+    document.body.appendChild(a);
+    a.click();
+    setTimeout(function () { URL.revokeObjectURL(a.href); a.remove(); }, 10000);
+    return 1;
+});
+
 namespace engine {
+
+bool WebUserFiles::choose(const std::string& extension, const std::string& destination, size_t maxBytes) {
+    failure_.clear();
+    return lm_choose_file(extension.c_str(), destination.c_str(), static_cast<double>(maxBytes)) != 0;
+}
+
+UserFiles::State WebUserFiles::poll() {
+    switch (lm_choice_state()) {
+        case 1: return State::Choosing;
+        case 2: return State::Chosen;
+        case 3: return State::Cancelled;
+        case 4: {
+            char why[256] = {};
+            lm_choice_failure(why, sizeof why);
+            failure_ = why;
+            return State::Failed;
+        }
+        default: return State::Idle;
+    }
+}
+
+bool WebUserFiles::offer(const std::string& path, const std::string& name) {
+    return lm_offer_file(path.c_str(), name.c_str()) != 0;
+}
 
 ResourcePacks::State WebResourcePacks::request(const std::string& name) {
     switch (lm_pack_state(name.c_str())) {
