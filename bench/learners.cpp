@@ -11,10 +11,15 @@
 // item with its look-alike among the options, they take the look-alike.
 // A child knows everything when every hidden chance is at 0.9 or more.
 //
-// Fixed levels: a game of 20 questions a day, the three levels in turn, each
-// question a letter of the level with other letters of it as options (the
-// draw of the games). Latihan: a game of 20 questions a day drawn by the
-// app's own Practice from the app's own Mastery of the child's answers.
+// Fixed levels: one game a day, the three levels in turn, each question
+// drawn as the games draw it: guess the reading asks 20 letters of the level,
+// never the same twice running, each beside two other letters of it; guess
+// the harakat asks any letter of the level with any of the three marks
+// (the same one may come again) for as long as its 90 s clock runs, about 14
+// questions at a child's pace. Latihan: the same games, their questions drawn
+// by the app's own Practice from the app's own Mastery of the child's answers.
+// Besides the questions until each child knows everything, the share of
+// Latihan's games below 70 % right is printed: its mix must hold that band.
 //
 //   learners [--children N] [--seed S]     prints CSV
 #include <algorithm>
@@ -32,7 +37,6 @@
 namespace {
 
 constexpr double kDay = 24 * 3600.0;
-constexpr int kQuestionsPerGame = 20;
 constexpr double kSecondsPerQuestion = 6.0;
 constexpr int kCap = 40000;
 constexpr double kKnown = 0.9;
@@ -47,6 +51,8 @@ struct Scenario {
     std::vector<std::string> items;                  // in teaching order
     std::vector<std::vector<std::string>> groups;    // the options a fixed level draws from
     bool marksOnly;                                  // options are the other marks of the letter
+    int questionsPerGame;
+    bool againAtOnce;                                // a level may ask the same item twice running
 };
 
 struct Child {
@@ -105,6 +111,7 @@ struct Run {
     int questions = 0;
     int right = 0;
     bool reached = false;
+    int games = 0, gamesBelow70 = 0;  // whole games played, and those under 70 % right
 };
 
 // One question to the child: the answer's index among `options`, and what it leaves learnt.
@@ -176,11 +183,11 @@ Run playFixed(const Scenario& sc, Child c, uint64_t seed) {
         if (game > 0) forget(c, 1.0, known);
         const auto& pool = groups[static_cast<size_t>(game) % groups.size()];
         int previous = -1;
-        for (int q = 0; q < kQuestionsPerGame; ++q) {
+        for (int q = 0; q < sc.questionsPerGame; ++q) {
             int item;
             do {
                 item = pool[static_cast<size_t>(std::uniform_int_distribution<int>(0, static_cast<int>(pool.size()) - 1)(rng))];
-            } while (item == previous && pool.size() > 1);
+            } while (!sc.againAtOnce && item == previous && pool.size() > 1);
             previous = item;
             const auto options = fixedOptions(sc, item, pool, rng);
             r.right += ask(c, item, options, rng, known) == item;
@@ -212,7 +219,8 @@ Run playLatihan(const Scenario& sc, Child c, uint64_t seed) {
             now += kDay;
         }
         Practice plan(sc.items, {});
-        for (int q = 0; q < kQuestionsPerGame; ++q) {
+        int rightThisGame = 0;
+        for (int q = 0; q < sc.questionsPerGame; ++q) {
             const std::string itemName = plan.next(model, now, randomIn);
             const int item = static_cast<int>(std::find(sc.items.begin(), sc.items.end(), itemName) - sc.items.begin());
             std::vector<int> options{item};
@@ -232,6 +240,7 @@ Run playLatihan(const Scenario& sc, Child c, uint64_t seed) {
             model.add(a);
             plan.answered(a.right);
             r.right += a.right;
+            rightThisGame += a.right;
             ++r.questions;
             now += kSecondsPerQuestion;
             if (known == static_cast<int>(n)) {
@@ -239,12 +248,14 @@ Run playLatihan(const Scenario& sc, Child c, uint64_t seed) {
                 return r;
             }
         }
+        ++r.games;
+        r.gamesBelow70 += rightThisGame < 0.7 * sc.questionsPerGame;
     }
     return r;
 }
 
 Scenario lettersScenario() {
-    Scenario sc{"letters_heard", {}, {{}, {}, {}}, false};
+    Scenario sc{"letters_heard", {}, {{}, {}, {}}, false, 20, false};
     for (int l = 1; l <= 28; ++l) {
         sc.items.push_back(std::to_string(l));
         sc.groups[l <= 9 ? 0 : l <= 18 ? 1 : 2].push_back(std::to_string(l));
@@ -253,7 +264,7 @@ Scenario lettersScenario() {
 }
 
 Scenario harakatScenario() {
-    Scenario sc{"harakat", {}, {{}, {}, {}}, true};
+    Scenario sc{"harakat", {}, {{}, {}, {}}, true, 14, true};
     static const char* const kMarks[] = {"a", "i", "u"};
     for (int l = 1; l <= 28; ++l)
         for (const char* m : kMarks) {
@@ -279,11 +290,12 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "learners,children,fixed_median,latihan_median,fixed_mean,latihan_mean,ratio_of_means,goal,"
-        "worst_child_ratio,children_worse_off,not_reached_fixed,not_reached_latihan,fixed_right,latihan_right\n");
+        "worst_child_ratio,children_worse_off,not_reached_fixed,not_reached_latihan,fixed_right,latihan_right,"
+        "latihan_games_below_70\n");
     for (const Scenario& sc : {lettersScenario(), harakatScenario()}) {
         std::vector<double> fixed, latihan;
         double worst = 0, fixedRight = 0, latihanRight = 0, fixedQ = 0, latihanQ = 0;
-        int worse = 0, missedFixed = 0, missedLatihan = 0;
+        int worse = 0, missedFixed = 0, missedLatihan = 0, games = 0, gamesBelow = 0;
         for (int k = 0; k < children; ++k) {
             const uint64_t s = seed * 1000003u + static_cast<uint64_t>(k);
             const Child child = makeChild(sc, s);
@@ -297,6 +309,8 @@ int main(int argc, char** argv) {
             latihanQ += l.questions;
             missedFixed += !f.reached;
             missedLatihan += !l.reached;
+            games += l.games;
+            gamesBelow += l.gamesBelow70;
             worst = std::max(worst, static_cast<double>(l.questions) / f.questions);
             worse += l.questions > f.questions;
         }
@@ -305,9 +319,9 @@ int main(int argc, char** argv) {
         for (double x : latihan) lm += x;
         fm /= children;
         lm /= children;
-        std::printf("%s,%d,%.0f,%.0f,%.1f,%.1f,%.3f,0.6,%.3f,%d,%d,%d,%.3f,%.3f\n", sc.name, children, median(fixed),
-                    median(latihan), fm, lm, lm / fm, worst, worse, missedFixed, missedLatihan, fixedRight / fixedQ,
-                    latihanRight / latihanQ);
+        std::printf("%s,%d,%.0f,%.0f,%.1f,%.1f,%.3f,0.6,%.3f,%d,%d,%d,%.3f,%.3f,%.3f\n", sc.name, children,
+                    median(fixed), median(latihan), fm, lm, lm / fm, worst, worse, missedFixed, missedLatihan,
+                    fixedRight / fixedQ, latihanRight / latihanQ, games ? static_cast<double>(gamesBelow) / games : 0.0);
     }
     return 0;
 }

@@ -22,6 +22,33 @@ double Mastery::decayed(double p, double dt) const {
     return params_.prior + (p - params_.prior) * std::exp2(-dt / (params_.halfLifeDays * kDay));
 }
 
+double Mastery::fade(const State& s, double now) const {
+    if (s.answers == 0 || now <= s.time) return 1.0;
+    return std::exp(-(now - s.time) / kDay / (params_.stabilityDays * (1 + params_.stabilityGrowth * s.answers)));
+}
+
+void Mastery::addSkill(State& s, const Answer& a) const {
+    const size_t rates = params_.rateGrid.size();
+    if (s.k.empty()) {
+        for (size_t i = 0; i < params_.startGrid.size(); ++i)
+            for (size_t j = 0; j < rates; ++j) {
+                s.weight.push_back(params_.startWeight[i] / static_cast<double>(rates));
+                s.k.push_back(params_.startGrid[i]);
+            }
+    }
+    const double f = fade(s, a.time), guess = 1.0 / a.options, slip = params_.skillSlip;
+    double total = 0;
+    for (size_t h = 0; h < s.k.size(); ++h) {
+        const double k = s.k[h] * f;
+        s.weight[h] *= a.right ? k * (1 - slip) + (1 - k) * guess : k * slip + (1 - k) * (1 - guess);
+        s.k[h] = k + (a.right ? 1.0 : params_.wrongTeaches) * params_.rateGrid[h % rates] * (1 - k);
+        total += s.weight[h];
+    }
+    // Kept summing to 1, so that no weight sinks out of reach after many answers.
+    if (total > 0)
+        for (auto& w : s.weight) w /= total;
+}
+
 void Mastery::add(const Answer& a) {
     if (a.options < 2 || a.item.empty()) return;  // a card view, or no real choice
     auto [it, fresh] = items_.try_emplace(a.item);
@@ -33,6 +60,7 @@ void Mastery::add(const Answer& a) {
                 : p * slip / (p * slip + (1 - p) * (1 - guess));
     p += (1 - p) * params_.learn;
     const bool wasMastered = s.masteredAt >= 0 && decayed(s.p, a.time - s.time) >= params_.mastered;
+    addSkill(s, a);  // before the time and count move on: its fading runs from the last answer
     s.p = p;
     s.time = a.time;
     ++s.answers;
@@ -56,6 +84,31 @@ void Mastery::add(const Answer& a) {
 double Mastery::known(const std::string& item, double now) const {
     const auto it = items_.find(item);
     return it == items_.end() ? params_.prior : decayed(it->second.p, now - it->second.time);
+}
+
+double Mastery::skill(const std::string& item, double now) const {
+    const auto it = items_.find(item);
+    double mean = 0;
+    if (it == items_.end() || it->second.k.empty()) {
+        for (size_t i = 0; i < params_.startGrid.size(); ++i) mean += params_.startWeight[i] * params_.startGrid[i];
+        return mean;
+    }
+    const State& s = it->second;
+    for (size_t h = 0; h < s.k.size(); ++h) mean += s.weight[h] * s.k[h];
+    return mean * fade(s, now);
+}
+
+double Mastery::skillSample(const std::string& item, double u, double now) const {
+    const auto it = items_.find(item);
+    if (it == items_.end() || it->second.k.empty()) {
+        for (size_t i = 0; i + 1 < params_.startGrid.size(); ++i)
+            if ((u -= params_.startWeight[i]) < 0) return params_.startGrid[i];
+        return params_.startGrid.empty() ? params_.prior : params_.startGrid.back();
+    }
+    const State& s = it->second;
+    size_t h = 0;
+    while (h + 1 < s.k.size() && (u -= s.weight[h]) >= 0) ++h;
+    return s.k[h] * fade(s, now);
 }
 
 Mastery::Level Mastery::level(const std::string& item, double now) const {

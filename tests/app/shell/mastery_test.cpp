@@ -1,5 +1,6 @@
 // The mastery model against cases worked by hand (prior 0.1, slip 0.1,
-// learn 0.15, half-life 14 days, mastered at 0.9).
+// learn 0.15, half-life 14 days, mastered at 0.9), and its skill estimate
+// on a grid small enough to work by hand.
 #include <gtest/gtest.h>
 
 #include "shell/Mastery.h"
@@ -82,6 +83,37 @@ TEST(Mastery, CardViewsAreNoEvidenceAndConfusionsPairUpEitherWay) {
     EXPECT_EQ(m.confusedPairs(5, 1).size(), 1u);
     // Fourteen days later the weights are halved.
     EXPECT_NEAR(m.confusedPairs(3 + 14 * kDay, 1)[0].weight, 1.5, 1e-3);
+}
+
+TEST(Mastery, TheSkillEstimateWeighsEachStartByHowWellItExplainsTheAnswersAsWorkedByHand) {
+    // Two starts (0.2 or 0.8, even odds), one rate 0.1, slip 0.05; what is
+    // known fades over 8 (1 + 0.25 answers) days.
+    MasteryParams p;
+    p.startGrid = {0.2, 0.8};
+    p.startWeight = {0.5, 0.5};
+    p.rateGrid = {0.1};
+    p.skillSlip = 0.05;
+    p.wrongTeaches = 0.3;
+    p.stabilityDays = 8;
+    p.stabilityGrowth = 0.25;
+    Mastery m(p);
+    EXPECT_DOUBLE_EQ(m.skill("5", 0), 0.5);
+    m.add(at(0, "5", "5", 3));
+    // right among three: 0.2*0.95 + 0.8/3 = 0.456667 and 0.8*0.95 + 0.2/3 = 0.826667,
+    // so the weights 0.355844 and 0.644156; k learnt: 0.2 + 0.1*0.8 = 0.28, 0.8 + 0.1*0.2 = 0.82.
+    // 0.355844*0.28 + 0.644156*0.82 = 0.627844
+    EXPECT_NEAR(m.skill("5", 0), 0.627844, 1e-6);
+    EXPECT_NEAR(m.skillSample("5", 0.3, 0), 0.28, 1e-9);
+    EXPECT_NEAR(m.skillSample("5", 0.5, 0), 0.82, 1e-9);
+    // Ten days is one stability after one answer: exp(-1) = 0.367879 of it is left.
+    EXPECT_NEAR(m.skill("5", 10 * kDay), 0.230971, 1e-6);
+    m.add(at(10 * kDay, "5", "7", 3));
+    // k faded: 0.103006 and 0.301661; wrong among three: 0.103006*0.05 + 0.896994*2/3 = 0.603146
+    // and 0.480643, so the weights 0.409408 and 0.590592; a wrong answer teaches 0.3 of a right one:
+    // 0.103006 + 0.03*0.896994 = 0.129916 and 0.322611. 0.409408*0.129916 + 0.590592*0.322611 = 0.243720
+    EXPECT_NEAR(m.skill("5", 10 * kDay), 0.243720, 1e-6);
+    m.add(at(10 * kDay, "5", "", 0));  // a card view
+    EXPECT_NEAR(m.skill("5", 10 * kDay), 0.243720, 1e-6);
 }
 
 TEST(Mastery, TheModelHasEveryLetterByEveryWayItIsAsked) {

@@ -1,6 +1,7 @@
-// "Latihan"'s draws: weak items and confused ones first, mastered ones back
-// when due, never the same item twice running, and a success rate kept in
-// its band for a child who keeps failing some items.
+// "Latihan"'s draws: weak items and confused ones first, known ones only now
+// and then, never the same item twice running, new ones one at a time in
+// teaching order, and a success rate kept in its band for a child who keeps
+// failing some items.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -34,7 +35,7 @@ struct Fixture {
     Practice::RandomIn randomIn = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
 };
 
-TEST(Practice, DrawsGoToWeakItemsAndTheirLookAlikesWithMasteredOnesOnlyAsReviews) {
+TEST(Practice, DrawsGoToWeakItemsAndTheirLookAlikesWithKnownOnesOnlyNowAndThen) {
     Fixture f;
     Mastery m;
     double t = 0;
@@ -62,8 +63,7 @@ TEST(Practice, DrawsGoToWeakItemsAndTheirLookAlikesWithMasteredOnesOnlyAsReviews
     EXPECT_GT(drawn["20"], 0) << "the letter 12 is taken for comes with it";
     EXPECT_GT(drawn["13"], 0);
     EXPECT_GE(weak, 15);
-    EXPECT_LE(learnt, 10) << "the learnt letters only come back as reviews, one draw in three";
-    EXPECT_EQ(plan.reviews(), learnt);
+    EXPECT_LE(learnt, 6) << "the learnt letters come back only now and then";
 
     // The options beside a weak item start with what it was taken for.
     const auto others = plan.others("12", 2, letters(), m, now, f.randomIn);
@@ -97,7 +97,8 @@ TEST(Practice, AChildWhoKeepsFailingSomeItemsStillSucceedsSeventyToEightyFivePer
     const double rate = static_cast<double>(right) / draws;
     EXPECT_GE(rate, 0.70);
     EXPECT_LE(rate, 0.85);
-    EXPECT_GT(draws - plan.reviews(), draws / 4) << "the weak items are still practised";
+    EXPECT_GT(plan.sureDraws(), 0);
+    EXPECT_GT(draws - plan.sureDraws(), draws / 4) << "the weak items are still practised";
 }
 
 TEST(Practice, ANewChildStartsWithTheFirstItemsInTeachingOrder) {
@@ -109,6 +110,33 @@ TEST(Practice, ANewChildStartsWithTheFirstItemsInTeachingOrder) {
         EXPECT_LE(item, 3) << "draw " << i;
         answer(m, i, std::to_string(item), "x");
     }
+}
+
+TEST(Practice, NewItemsComeInTeachingOrderAndFasterOnceTheFirstAreKnown) {
+    // 1 and 2 answered twelve times each, right or wrong; then twelve draws.
+    std::map<bool, int> newOnes;
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right ? "known" : "not known");
+        Fixture f;
+        Mastery m;
+        double t = 0;
+        for (int i = 0; i < 12; ++i)
+            for (const char* l : {"1", "2"}) answer(m, t += 5, l, right ? l : "x");
+        Practice plan(letters(), {});
+        std::map<int, int> drawn;
+        for (int i = 0; i < 12; ++i) {
+            const std::string item = plan.next(m, t, f.randomIn);
+            ++drawn[std::stoi(item)];
+            answer(m, t += 5, item, right ? item : "x");
+        }
+        int highest = 0;
+        for (const auto& [letter, count] : drawn) {
+            if (letter > 2) ++newOnes[right];
+            highest = letter;
+        }
+        EXPECT_EQ(highest, newOnes[right] + 2) << "no new letter skipped";
+    }
+    EXPECT_GE(newOnes[true], newOnes[false] + 2);
 }
 
 }  // namespace
