@@ -14,7 +14,6 @@
   data_folder_test.py APP RESOURCES window  (under xvfb-run) a second windowed instance says in a
                                             window of its own that the app is open, and ends on a key
 """
-import json
 import os
 import plistlib
 import shutil
@@ -23,6 +22,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scripted_app  # noqa: E402
 
 ALREADY_OPEN = 4
 FAILURES = []
@@ -34,7 +36,7 @@ def check(cond, what):
         print("FAIL:", what, file=sys.stderr)
 
 
-class Run:
+class Run(scripted_app.ScriptedApp):
     """The app over --script -, its stderr collected."""
 
     def __init__(self, app, resources, data, *extra):
@@ -43,19 +45,6 @@ class Run:
                                    "--script", "-"] + list(extra),
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.err, text=True)
 
-    def send(self, *lines):
-        for line in lines:
-            self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-
-    def dump(self):
-        self.send("dump -")
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                raise SystemExit("the app ended before its dump")
-            if line.startswith("{"):
-                return json.loads(line)
 
     def finish(self, timeout=60):
         self.send("quit")

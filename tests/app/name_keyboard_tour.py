@@ -23,6 +23,7 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import gate_reader  # noqa: E402
+import scripted_app  # noqa: E402
 import layout_test  # noqa: E402
 import record_voices_tour  # noqa: E402
 
@@ -33,7 +34,7 @@ MUST_SEE = ["menu/keyboard/key.png", "menu/keyboard/spasi.png", "menu/keyboard/f
             "rekam/b_nama.png", "menu/avatar/name.png"]
 
 
-class Run:
+class Run(scripted_app.ScriptedApp):
     def __init__(self, app, resources, data, size, trace):
         self.trace = trace
         self.p = record_voices_tour.subprocess.Popen(
@@ -41,19 +42,6 @@ class Run:
              "--script", "-", "--trace", trace], stdin=record_voices_tour.subprocess.PIPE,
             stdout=record_voices_tour.subprocess.PIPE, text=True)
 
-    def send(self, *lines):
-        for line in lines:
-            self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-
-    def dump(self):
-        self.send("dump -")
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                raise SystemExit("the app ended before its dump")
-            if line.startswith("{"):
-                return json.loads(line)
 
     def end(self):
         self.send("quit")

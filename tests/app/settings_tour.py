@@ -18,6 +18,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gate_reader  # noqa: E402
+import scripted_app  # noqa: E402
 
 
 # Counters as the version before stored them: bermain1 counted each game twice,
@@ -46,7 +47,7 @@ def labels(node, out):
     return out
 
 
-class Run:
+class Run(scripted_app.ScriptedApp):
     def __init__(self, app, resources, tmp, size):
         self.trace = os.path.join(tmp, "trace.jsonl")
         data = os.path.join(tmp, "data")
@@ -55,18 +56,6 @@ class Run:
                                    "--window-size", size, "--script", "-", "--trace", self.trace],
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
-    def send(self, line):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-
-    def dump(self):
-        self.send("dump -")
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                raise SystemExit("the app ended before its dump")
-            if line.startswith("{"):
-                return json.loads(line)
 
 
 def main():

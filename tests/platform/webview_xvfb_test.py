@@ -9,7 +9,6 @@ the browser's window lies, the screen shows the page instead of the frame.
 usage: webview_xvfb_test.py APP RESOURCES [SHOT.png]   (run under xvfb-run; SHOT keeps the screen with the page)
 """
 import io
-import json
 import os
 import shutil
 import subprocess
@@ -19,6 +18,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
 import gate_reader  # noqa: E402
+import scripted_app  # noqa: E402
 
 from PIL import Image
 
@@ -85,7 +85,7 @@ def resources_with_download_link(resources, tmp):
     return tree
 
 
-class App:
+class App(scripted_app.ScriptedApp):
     def __init__(self, app, resources, tmp):
         self.trace = os.path.join(tmp, "trace.jsonl")
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
@@ -93,18 +93,6 @@ class App:
                                    "--script", "-", "--trace", self.trace], stdin=subprocess.PIPE, env=env,
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
 
-    def send(self, *lines):
-        self.p.stdin.write("".join(line + "\n" for line in lines))
-        self.p.stdin.flush()
-
-    def dump(self):
-        self.send("dump -")
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                raise SystemExit("the app ended before its dump")
-            if line.startswith("{"):
-                return json.loads(line)
 
     def pass_gate(self):
         self.send("wait 2.2")
