@@ -91,6 +91,13 @@ def plays(trace):
         return [json.loads(l)["path"] for l in t if '"audio-play"' in l]
 
 
+def to_recording_screen(run):
+    """From the start, through the gate and the settings, to "Rekam suara"."""
+    run.send("wait 9", "tap-name b_setting", "wait 2.2")
+    run.send(*gate_reader.answer(run.dump()))
+    run.send("expect-scene Setting", "wait 2.2", "tap-name b_rekam", "wait 0.5", "expect-scene RekamSuara")
+
+
 def label_text(dump, name):
     node = gate_reader.find(dump, name)
     return (node or {}).get("text")
@@ -114,16 +121,7 @@ def main():
             if shots:
                 run.send("shot " + os.path.join(shots, name + ".png"))
 
-        run.send("wait 9")
-        run.send("tap-name b_setting")
-        run.send("wait 2.2")
-        for line in gate_reader.answer(run.dump()):
-            run.send(line)
-        run.send("expect-scene Setting")
-        run.send("wait 2.2")
-        run.send("tap-name b_rekam")
-        run.send("wait 0.5")
-        run.send("expect-scene RekamSuara")
+        to_recording_screen(run)
         shot("rekam-1-ready")
         first = run.dump()
         check(label_text(first, "say") == "Ucapkan: alif", "the first item asks for Alif: %r" % label_text(first, "say"))
@@ -229,14 +227,7 @@ def main():
         if os.path.isfile(pack):
             with open(pack, "rb") as src, open(os.path.join(other, "data", "paket-suara.zip"), "wb") as dst:
                 dst.write(src.read())
-        second.send("wait 9")
-        second.send("tap-name b_setting")
-        second.send("wait 2.2")
-        for line in gate_reader.answer(second.dump()):
-            second.send(line)
-        second.send("wait 2.2")
-        second.send("tap-name b_rekam")
-        second.send("wait 0.5")
+        to_recording_screen(second)
         second.send("tap-name b_impor")
         second.send("wait 0.5")
         d = second.dump()

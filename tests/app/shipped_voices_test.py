@@ -22,7 +22,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ASSETS, "tools"))
-import gate_reader  # noqa: E402
 import lmcheck  # noqa: E402
 import lmlisten  # noqa: E402
 import lmsound  # noqa: E402
@@ -59,16 +58,7 @@ def record_pack(app, resources, work):
     alif = said_slowly(work, "alif", "alif", 0.4)
     ba = said_slowly(work, "ba", "baa", 0.2)
     run = settings_tour.Run(app, resources, work, "1280x768")
-    run.send("wait 9")
-    run.send("tap-name b_setting")
-    run.send("wait 2.2")
-    for line in gate_reader.answer(run.dump()):
-        run.send(line)
-    run.send("expect-scene Setting")
-    run.send("wait 2.2")
-    run.send("tap-name b_rekam")
-    run.send("wait 0.5")
-    run.send("expect-scene RekamSuara")
+    record_voices_tour.to_recording_screen(run)
     for wav in (alif, ba):
         run.send("speak " + wav)
         run.send("tap-name b_rekam")
