@@ -64,9 +64,6 @@ void Mastery::add(const Answer& a) {
     s.p = p;
     s.time = a.time;
     ++s.answers;
-    s.streak = a.right ? s.streak + 1 : 0;
-    s.bestStreak = std::max(s.bestStreak, s.streak);
-    s.recentWrong += params_.recentWeight * ((a.right ? 0.0 : 1.0) - s.recentWrong);
     if (p >= params_.mastered) {
         if (!wasMastered) s.masteredAt = a.time;
     } else {
@@ -126,21 +123,6 @@ int Mastery::answers(const std::string& item) const {
 double Mastery::lastAnswer(const std::string& item) const {
     const auto it = items_.find(item);
     return it == items_.end() ? 0 : it->second.time;
-}
-
-int Mastery::streak(const std::string& item) const {
-    const auto it = items_.find(item);
-    return it == items_.end() ? 0 : it->second.streak;
-}
-
-double Mastery::recentWrong(const std::string& item) const {
-    const auto it = items_.find(item);
-    return it == items_.end() ? 0.5 : it->second.recentWrong;
-}
-
-int Mastery::bestStreak(const std::string& item) const {
-    const auto it = items_.find(item);
-    return it == items_.end() ? 0 : it->second.bestStreak;
 }
 
 std::vector<std::string> Mastery::masteredSince(double since, double now) const {

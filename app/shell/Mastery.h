@@ -47,7 +47,6 @@ struct MasteryParams {
     double halfLifeDays = 14.0;
     double mastered = 0.9;
     double weak = 0.4;  // below: needs practice
-    double recentWeight = 0.2;
     // The skill estimate: from hardly known to known already, and from about
     // a hundred answers to learn an item to a handful.
     std::vector<double> startGrid = {0.02, 0.1, 0.2, 0.3, 0.6, 0.95};
@@ -86,13 +85,6 @@ public:
     int answers(const std::string& item) const;
     // The time the item was last answered, 0 if never.
     double lastAnswer(const std::string& item) const;
-    // Right answers in a row up to the last one (0 after a wrong one).
-    int streak(const std::string& item) const;
-    // How often the item was answered wrong lately: a moving average of the
-    // answers (each weighs `recentWeight`), 0.5 before any.
-    double recentWrong(const std::string& item) const;
-    // The longest such run so far.
-    int bestStreak(const std::string& item) const;
     // Items mastered now whose latest climb to mastery came at `since` or later.
     std::vector<std::string> masteredSince(double since, double now) const;
     // The pairs most often confused, heaviest first (unordered: 5/7 and 7/5 are one pair).
@@ -107,9 +99,6 @@ private:
         double p = 0;
         double time = 0;
         int answers = 0;
-        int streak = 0;
-        int bestStreak = 0;
-        double recentWrong = 0.5;
         double masteredAt = -1;  // -1 while not mastered
         // The skill grid, start by rate: each point's weight and its k at `time`.
         std::vector<double> weight, k;
