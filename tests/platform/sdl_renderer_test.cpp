@@ -506,3 +506,83 @@ TEST_F(SdlRendererTest, AnUnblendedCopyInPlacePutsEveryPixelWhereItBelongs) {
         EXPECT_EQ(wrong, 0u);
     }
 }
+
+// An alpha-blended picture drawn unscaled into the frame directly gives
+// exactly what SDL's own blended copy gives, every channel and the frame's
+// alpha, over a background of every colour and alpha.
+TEST_F(SdlRendererTest, ABlendedCopyInPlaceMatchesSdlsCopyToTheBit) {
+    Uint32 seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    // Texels of random colour; alpha from the case (negative: random).
+    const auto picture = [&](int w, int h, int alpha) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        auto* px = static_cast<Uint32*>(s->pixels);
+        for (int i = 0; i < w * h; ++i) {
+            const Uint32 c = next() >> 8;
+            Uint32 a = alpha >= 0 ? static_cast<Uint32>(alpha) : next() >> 24;
+            // Runs of clear and opaque texels, as pictures have them.
+            if (alpha < 0 && (i / 7) % 3 == 0) a = (i / 21) % 2 ? 255 : 0;
+            px[i] = (a << 24) | (c & 0xFFFFFFu);
+        }
+        return s;
+    };
+    struct Case {
+        const char* name;
+        int w, h, alpha, x, y;
+    };
+    const Case cases[] = {
+        {"mixed, inside, odd width", 37, 13, -1, 20, 30},
+        {"mixed, cut at the left and top", 61, 41, -1, -9, -5},
+        {"mixed, cut at the right and bottom", 45, 33, -1, kW - 20, kH - 11},
+        {"opaque", 17, 9, 255, 100, 100},
+        {"clear", 17, 9, 0, 100, 100},
+        {"half", 33, 21, 128, 3, 200},
+        {"almost clear", 16, 8, 1, 150, 10},
+        {"almost opaque", 15, 7, 254, 150, 40},
+    };
+    SDL_Surface* reference = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_TRUE(reference);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(reference);
+    ASSERT_TRUE(sdl);
+    SDL_Surface* bgSurface = picture(kW, kH, -1);  // the frame's alpha varies too
+    const auto background = renderer_->createTexture(bgSurface, "background");
+    SDL_Texture* bgRef = SDL_CreateTextureFromSurface(sdl, bgSurface);
+    ASSERT_TRUE(bgRef);
+    SDL_SetTextureBlendMode(bgRef, SDL_BLENDMODE_NONE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface* s = picture(c.w, c.h, c.alpha);
+        const auto tex = renderer_->createTexture(s, c.name);
+        const auto before = renderer_->counters().blendedInPlace;
+        renderer_->keepNextFrame();
+        renderer_->beginFrame(Color4B{0, 0, 0, 255});
+        renderer_->drawTexture(*background, Rect{0, 0, kW, kH}, {kW, kH}, AffineTransform{1, 0, 0, -1, 0, kH},
+                               Color4B{255, 255, 255, 255}, BlendMode::Opaque);
+        renderer_->drawTexture(*tex, Rect{0, 0, static_cast<float>(c.w), static_cast<float>(c.h)},
+                               {static_cast<float>(c.w), static_cast<float>(c.h)},
+                               AffineTransform{1, 0, 0, -1, static_cast<float>(c.x), static_cast<float>(c.y + c.h)},
+                               Color4B{255, 255, 255, 255}, BlendMode::Alpha);
+        renderer_->endFrame();
+        EXPECT_EQ(renderer_->counters().blendedInPlace, before + 1);
+        readBack();
+
+        SDL_Texture* ref = SDL_CreateTextureFromSurface(sdl, s);
+        ASSERT_TRUE(ref);
+        SDL_SetTextureBlendMode(ref, SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(sdl, bgRef, nullptr, nullptr);
+        const SDL_Rect dst{c.x, c.y, c.w, c.h};
+        SDL_RenderCopy(sdl, ref, nullptr, &dst);
+        SDL_RenderFlush(sdl);
+        std::vector<uint8_t> expected(static_cast<size_t>(kW) * kH * 4);
+        ASSERT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, expected.data(), kW * 4), 0);
+        size_t differ = 0;
+        for (size_t i = 0; i < expected.size(); ++i) differ += expected[i] != pixels_[i];
+        EXPECT_EQ(differ, 0u);
+        SDL_DestroyTexture(ref);
+        SDL_FreeSurface(s);
+    }
+    SDL_DestroyTexture(bgRef);
+    SDL_FreeSurface(bgSurface);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(reference);
+}

@@ -400,6 +400,63 @@ bool SdlRenderer::copyOpaqueInPlace(SDL_Texture* t, const SDL_Rect& src, int x, 
     return true;
 }
 
+bool SdlRenderer::copyBlendedInPlace(SDL_Texture* t, const SDL_Rect& src, int x, int y) {
+    SDL_Surface* frame = directFrame();
+    if (!frame) return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888 || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th)
+        return false;
+    SDL_RenderFlush(handle());
+    const int x0 = std::max(0, x), x1 = std::min(frame->w, x + src.w);
+    const int y0 = std::max(0, y), y1 = std::min(frame->h, y + src.h);
+    if (x1 <= x0 || y1 <= y0) return true;
+    void* texels = nullptr;
+    int texPitch = 0;
+    if (SDL_LockTexture(t, nullptr, &texels, &texPitch) != 0) return false;
+    if (SDL_MUSTLOCK(frame) && SDL_LockSurface(frame) != 0) {
+        SDL_UnlockTexture(t);
+        return false;
+    }
+    // SDL's per-pixel alpha blit, to the bit (measured against it): clear
+    // texels leave the frame alone, opaque ones replace it, and otherwise
+    // each colour byte becomes (s * a >> 8) + (d * (255 - a) >> 8), the
+    // frame's alpha (255 * a >> 8) + (d * (255 - a) >> 8); two bytes a word
+    // at a time (no product passes 16 bits).
+    const int n = x1 - x0;
+    for (int row = y0; row < y1; ++row) {
+        const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(texels) +
+                                                           static_cast<size_t>(src.y + row - y) * texPitch) +
+                           (src.x + x0 - x);
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) +
+                                             static_cast<size_t>(row) * frame->pitch) +
+                   x0;
+        int i = 0;
+        while (i < n) {
+            // Runs of clear texels: two at a time.
+            while (i + 1 < n && ((from[i] | from[i + 1]) >> 24) == 0) i += 2;
+            if (i >= n) break;
+            const Uint32 s = from[i];
+            const Uint32 a = s >> 24;
+            if (a == 255) {
+                to[i] = s;
+            } else if (a != 0) {
+                const Uint32 d = to[i], inv = 255 - a;
+                const Uint32 rb = (((s & 0x00FF00FFu) * a >> 8) & 0x00FF00FFu) +
+                                  (((d & 0x00FF00FFu) * inv >> 8) & 0x00FF00FFu);
+                const Uint32 ag = (((0x00FF0000u | ((s >> 8) & 0xFFu)) * a >> 8) & 0x00FF00FFu) +
+                                  ((((d >> 8) & 0x00FF00FFu) * inv >> 8) & 0x00FF00FFu);
+                to[i] = rb | (ag << 8);
+            }
+            ++i;
+        }
+    }
+    if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
+    SDL_UnlockTexture(t);
+    return true;
+}
+
 bool SdlRenderer::drawTurnedInPlace(const SdlTexture& tex, const SDL_Rect& src, Vec2 o, Vec2 u, Vec2 v,
                                     uint8_t alpha) {
     SDL_Texture* t = tex.handle();
@@ -585,6 +642,16 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, Size local, c
                     dst.w == static_cast<float>(srcRect.w) && dst.h == static_cast<float>(srcRect.h) &&
                     copyOpaqueInPlace(t, srcRect, static_cast<int>(dst.x), static_cast<int>(dst.y))) {
                     ++counters_.copiedInPlace;
+                    return;
+                }
+                // SDL's software blit blends a pixel at a time through a
+                // call per row and a generic loop; the learning scenes' large
+                // panels and buttons are most of their frames.
+                if ((blend == BlendMode::Alpha || (blend == BlendMode::Premultiplied && !premultipliedSupported_)) &&
+                    mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255 && dst.w == static_cast<float>(srcRect.w) &&
+                    dst.h == static_cast<float>(srcRect.h) &&
+                    copyBlendedInPlace(t, srcRect, static_cast<int>(dst.x), static_cast<int>(dst.y))) {
+                    ++counters_.blendedInPlace;
                     return;
                 }
                 SDL_RenderCopyF(handle(), t, &srcRect, &dst);

@@ -103,6 +103,7 @@ public:
         unsigned long turnedInPlace = 0;  // of the rotated copies, those drawn by drawTurnedInPlace
         unsigned long filledInPlace = 0;  // of the fills, the blended ones drawn by fillBlendedInPlace
         unsigned long copiedInPlace = 0;  // of the copies, the unblended ones drawn by copyOpaqueInPlace
+        unsigned long blendedInPlace = 0;  // of the copies, the alpha-blended ones drawn by copyBlendedInPlace
     };
     const Counters& counters() const { return counters_; }
 
@@ -114,6 +115,7 @@ private:
     SDL_Surface* directFrame();
     bool fillBlendedInPlace(const SDL_Rect& r, Color4B color);
     bool copyOpaqueInPlace(SDL_Texture* t, const SDL_Rect& src, int x, int y);
+    bool copyBlendedInPlace(SDL_Texture* t, const SDL_Rect& src, int x, int y);
     bool drawTurnedInPlace(const SdlTexture& tex, const SDL_Rect& src, Vec2 o, Vec2 u, Vec2 v, uint8_t alpha);
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     void applyBlend(SDL_Texture* t, BlendMode blend);
