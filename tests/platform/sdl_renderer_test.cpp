@@ -509,7 +509,7 @@ TEST_F(SdlRendererTest, AnUnblendedCopyInPlacePutsEveryPixelWhereItBelongs) {
 
 // An alpha-blended picture drawn unscaled into the frame directly gives
 // exactly what SDL's own blended copy gives, every channel and the frame's
-// alpha, over a background of every colour and alpha.
+// alpha, over a background of every colour and alpha, tinted or not.
 TEST_F(SdlRendererTest, ABlendedCopyInPlaceMatchesSdlsCopyToTheBit) {
     Uint32 seed = 12345;
     const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
@@ -529,16 +529,22 @@ TEST_F(SdlRendererTest, ABlendedCopyInPlaceMatchesSdlsCopyToTheBit) {
     struct Case {
         const char* name;
         int w, h, alpha, x, y;
+        Color4B mod;
     };
+    const Color4B white{255, 255, 255, 255};
     const Case cases[] = {
-        {"mixed, inside, odd width", 37, 13, -1, 20, 30},
-        {"mixed, cut at the left and top", 61, 41, -1, -9, -5},
-        {"mixed, cut at the right and bottom", 45, 33, -1, kW - 20, kH - 11},
-        {"opaque", 17, 9, 255, 100, 100},
-        {"clear", 17, 9, 0, 100, 100},
-        {"half", 33, 21, 128, 3, 200},
-        {"almost clear", 16, 8, 1, 150, 10},
-        {"almost opaque", 15, 7, 254, 150, 40},
+        {"mixed, inside, odd width", 37, 13, -1, 20, 30, white},
+        {"mixed, cut at the left and top", 61, 41, -1, -9, -5, white},
+        {"mixed, cut at the right and bottom", 45, 33, -1, kW - 20, kH - 11, white},
+        {"opaque", 17, 9, 255, 100, 100, white},
+        {"clear", 17, 9, 0, 100, 100, white},
+        {"half", 33, 21, 128, 3, 200, white},
+        {"almost clear", 16, 8, 1, 150, 10, white},
+        {"almost opaque", 15, 7, 254, 150, 40, white},
+        {"mixed, alpha modulated", 37, 13, -1, 20, 30, {255, 255, 255, 140}},
+        {"opaque, alpha modulated, cut", 40, 20, 255, -3, kH - 7, {255, 255, 255, 200}},
+        {"mixed, tinted", 29, 31, -1, kW - 25, 60, {250, 128, 7, 255}},
+        {"mixed, tinted and alpha modulated", 29, 31, -1, 60, 60, {90, 200, 255, 77}},
     };
     SDL_Surface* reference = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_TRUE(reference);
@@ -561,7 +567,7 @@ TEST_F(SdlRendererTest, ABlendedCopyInPlaceMatchesSdlsCopyToTheBit) {
         renderer_->drawTexture(*tex, Rect{0, 0, static_cast<float>(c.w), static_cast<float>(c.h)},
                                {static_cast<float>(c.w), static_cast<float>(c.h)},
                                AffineTransform{1, 0, 0, -1, static_cast<float>(c.x), static_cast<float>(c.y + c.h)},
-                               Color4B{255, 255, 255, 255}, BlendMode::Alpha);
+                               c.mod, BlendMode::Alpha);
         renderer_->endFrame();
         EXPECT_EQ(renderer_->counters().blendedInPlace, before + 1);
         readBack();
@@ -569,6 +575,8 @@ TEST_F(SdlRendererTest, ABlendedCopyInPlaceMatchesSdlsCopyToTheBit) {
         SDL_Texture* ref = SDL_CreateTextureFromSurface(sdl, s);
         ASSERT_TRUE(ref);
         SDL_SetTextureBlendMode(ref, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(ref, c.mod.r, c.mod.g, c.mod.b);
+        SDL_SetTextureAlphaMod(ref, c.mod.a);
         SDL_RenderCopy(sdl, bgRef, nullptr, nullptr);
         const SDL_Rect dst{c.x, c.y, c.w, c.h};
         SDL_RenderCopy(sdl, ref, nullptr, &dst);

@@ -400,7 +400,7 @@ bool SdlRenderer::copyOpaqueInPlace(SDL_Texture* t, const SDL_Rect& src, int x, 
     return true;
 }
 
-bool SdlRenderer::copyBlendedInPlace(SDL_Texture* t, const SDL_Rect& src, int x, int y) {
+bool SdlRenderer::copyBlendedInPlace(SDL_Texture* t, const SDL_Rect& src, int x, int y, Color4B mod) {
     SDL_Surface* frame = directFrame();
     if (!frame) return false;
     Uint32 format = 0;
@@ -419,37 +419,70 @@ bool SdlRenderer::copyBlendedInPlace(SDL_Texture* t, const SDL_Rect& src, int x,
         SDL_UnlockTexture(t);
         return false;
     }
-    // SDL's per-pixel alpha blit, to the bit (measured against it): clear
-    // texels leave the frame alone, opaque ones replace it, and otherwise
-    // each colour byte becomes (s * a >> 8) + (d * (255 - a) >> 8), the
-    // frame's alpha (255 * a >> 8) + (d * (255 - a) >> 8); two bytes a word
-    // at a time (no product passes 16 bits).
     const int n = x1 - x0;
-    for (int row = y0; row < y1; ++row) {
-        const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(texels) +
-                                                           static_cast<size_t>(src.y + row - y) * texPitch) +
-                           (src.x + x0 - x);
-        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) +
-                                             static_cast<size_t>(row) * frame->pitch) +
-                   x0;
-        int i = 0;
-        while (i < n) {
-            // Runs of clear texels: two at a time.
-            while (i + 1 < n && ((from[i] | from[i + 1]) >> 24) == 0) i += 2;
-            if (i >= n) break;
-            const Uint32 s = from[i];
-            const Uint32 a = s >> 24;
-            if (a == 255) {
-                to[i] = s;
-            } else if (a != 0) {
-                const Uint32 d = to[i], inv = 255 - a;
-                const Uint32 rb = (((s & 0x00FF00FFu) * a >> 8) & 0x00FF00FFu) +
-                                  (((d & 0x00FF00FFu) * inv >> 8) & 0x00FF00FFu);
-                const Uint32 ag = (((0x00FF0000u | ((s >> 8) & 0xFFu)) * a >> 8) & 0x00FF00FFu) +
-                                  ((((d >> 8) & 0x00FF00FFu) * inv >> 8) & 0x00FF00FFu);
-                to[i] = rb | (ag << 8);
+    const auto rowsOf = [&](int row, const Uint32*& from, Uint32*& to) {
+        from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(texels) +
+                                               static_cast<size_t>(src.y + row - y) * texPitch) +
+               (src.x + x0 - x);
+        to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + static_cast<size_t>(row) * frame->pitch) +
+             x0;
+    };
+    if (mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255) {
+        // SDL's per-pixel alpha blit, to the bit (measured against it): clear
+        // texels leave the frame alone, opaque ones replace it, and otherwise
+        // each colour byte becomes (s * a >> 8) + (d * (255 - a) >> 8), the
+        // frame's alpha (255 * a >> 8) + (d * (255 - a) >> 8); two bytes a word
+        // at a time (no product passes 16 bits).
+        for (int row = y0; row < y1; ++row) {
+            const Uint32* from = nullptr;
+            Uint32* to = nullptr;
+            rowsOf(row, from, to);
+            int i = 0;
+            while (i < n) {
+                // Runs of clear texels: two at a time.
+                while (i + 1 < n && ((from[i] | from[i + 1]) >> 24) == 0) i += 2;
+                if (i >= n) break;
+                const Uint32 s = from[i];
+                const Uint32 a = s >> 24;
+                if (a == 255) {
+                    to[i] = s;
+                } else if (a != 0) {
+                    const Uint32 d = to[i], inv = 255 - a;
+                    const Uint32 rb = (((s & 0x00FF00FFu) * a >> 8) & 0x00FF00FFu) +
+                                      (((d & 0x00FF00FFu) * inv >> 8) & 0x00FF00FFu);
+                    const Uint32 ag = (((0x00FF0000u | ((s >> 8) & 0xFFu)) * a >> 8) & 0x00FF00FFu) +
+                                      ((((d >> 8) & 0x00FF00FFu) * inv >> 8) & 0x00FF00FFu);
+                    to[i] = rb | (ag << 8);
+                }
+                ++i;
             }
-            ++i;
+        }
+    } else {
+        // Modulated, SDL takes its generic blit: the texel's colour times the
+        // modulation, then times its alpha (itself times the modulation's),
+        // each truncated x / 255; then s + d * (255 - a) / 255 for every
+        // byte, the alpha's too. A clear texel leaves the pixel as it is.
+        const auto div255 = [](Uint32 v) { return (v + 1 + (v >> 8)) >> 8; };
+        const Uint32 mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
+        for (int row = y0; row < y1; ++row) {
+            const Uint32* from = nullptr;
+            Uint32* to = nullptr;
+            rowsOf(row, from, to);
+            for (int i = 0; i < n; ++i) {
+                const Uint32 s = from[i];
+                const Uint32 a = div255((s >> 24) * ma);
+                if (a == 0) continue;
+                Uint32 r = div255(((s >> 16) & 0xFFu) * mr), g = div255(((s >> 8) & 0xFFu) * mg),
+                       b = div255((s & 0xFFu) * mb);
+                if (a < 255) {
+                    r = div255(r * a);
+                    g = div255(g * a);
+                    b = div255(b * a);
+                }
+                const Uint32 d = to[i], inv = 255 - a;
+                to[i] = ((a + div255((d >> 24) * inv)) << 24) | ((r + div255(((d >> 16) & 0xFFu) * inv)) << 16) |
+                        ((g + div255(((d >> 8) & 0xFFu) * inv)) << 8) | (b + div255((d & 0xFFu) * inv));
+            }
         }
     }
     if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
@@ -644,13 +677,12 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, Size local, c
                     ++counters_.copiedInPlace;
                     return;
                 }
-                // SDL's software blit blends a pixel at a time through a
-                // call per row and a generic loop; the learning scenes' large
-                // panels and buttons are most of their frames.
+                // SDL's software blit of alpha-blended pictures is most of the
+                // learning scenes' frames (their large panels and buttons).
                 if ((blend == BlendMode::Alpha || (blend == BlendMode::Premultiplied && !premultipliedSupported_)) &&
-                    mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255 && dst.w == static_cast<float>(srcRect.w) &&
+                    dst.w == static_cast<float>(srcRect.w) &&
                     dst.h == static_cast<float>(srcRect.h) &&
-                    copyBlendedInPlace(t, srcRect, static_cast<int>(dst.x), static_cast<int>(dst.y))) {
+                    copyBlendedInPlace(t, srcRect, static_cast<int>(dst.x), static_cast<int>(dst.y), mod)) {
                     ++counters_.blendedInPlace;
                     return;
                 }
