@@ -13,6 +13,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/color_bytes.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
@@ -438,6 +442,38 @@ bool SdlRenderer::copyBlendedInPlace(SDL_Texture* t, const SDL_Rect& src, int x,
             Uint32* to = nullptr;
             rowsOf(row, from, to);
             int i = 0;
+#if defined(__SSE2__)
+            // Four texels at a time: SDL's own blit is vectorised too, a
+            // scalar loop would cost more than it.
+            const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+            const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u)), ff16 = _mm_set1_epi16(255);
+            for (; i + 4 <= n; i += 4) {
+                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+                const __m128i a = _mm_srli_epi32(s, 24);
+                const __m128i clear = _mm_cmpeq_epi32(a, zero), opaque = _mm_cmpeq_epi32(a, full);
+                const int clearBits = _mm_movemask_epi8(clear);
+                if (clearBits == 0xFFFF) continue;
+                auto* out = reinterpret_cast<__m128i*>(to + i);
+                if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+                    _mm_storeu_si128(out, s);
+                    continue;
+                }
+                const __m128i d = _mm_loadu_si128(out);
+                const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+                const __m128i aLo = _mm_unpacklo_epi32(a2, a2), aHi = _mm_unpackhi_epi32(a2, a2);
+                const __m128i s255 = _mm_or_si128(s, alphaByte);
+                const auto blend = [&](__m128i sc, __m128i dc, __m128i al) {
+                    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(sc, al), 8),
+                                         _mm_srli_epi16(_mm_mullo_epi16(dc, _mm_xor_si128(al, ff16)), 8));
+                };
+                const __m128i lo = blend(_mm_unpacklo_epi8(s255, zero), _mm_unpacklo_epi8(d, zero), aLo);
+                const __m128i hi = blend(_mm_unpackhi_epi8(s255, zero), _mm_unpackhi_epi8(d, zero), aHi);
+                __m128i r = _mm_packus_epi16(lo, hi);
+                r = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(clear, opaque), r),
+                                 _mm_or_si128(_mm_and_si128(clear, d), _mm_and_si128(opaque, s)));
+                _mm_storeu_si128(out, r);
+            }
+#endif
             while (i < n) {
                 // Runs of clear texels: two at a time.
                 while (i + 1 < n && ((from[i] | from[i + 1]) >> 24) == 0) i += 2;
