@@ -530,6 +530,7 @@ TEST_F(SdlRendererTest, ABlendedCopyInPlaceMatchesSdlsCopyToTheBit) {
         const char* name;
         int w, h, alpha, x, y;
         Color4B mod;
+        int dw = 0, dh = 0;  // drawn at this size; 0: the picture's
     };
     const Color4B white{255, 255, 255, 255};
     const Case cases[] = {
@@ -545,6 +546,9 @@ TEST_F(SdlRendererTest, ABlendedCopyInPlaceMatchesSdlsCopyToTheBit) {
         {"opaque, alpha modulated, cut", 40, 20, 255, -3, kH - 7, {255, 255, 255, 200}},
         {"mixed, tinted", 29, 31, -1, kW - 25, 60, {250, 128, 7, 255}},
         {"mixed, tinted and alpha modulated", 29, 31, -1, 60, 60, {90, 200, 255, 77}},
+        {"mixed, scaled up", 29, 13, -1, 10, 100, white, 71, 40},
+        {"mixed, scaled down", 64, 50, -1, 200, 20, white, 23, 17},
+        {"mixed, scaled one way, tinted", 30, 30, -1, 120, 150, {200, 100, 50, 180}, 30, 61},
     };
     SDL_Surface* reference = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_TRUE(reference);
@@ -564,9 +568,10 @@ TEST_F(SdlRendererTest, ABlendedCopyInPlaceMatchesSdlsCopyToTheBit) {
         renderer_->beginFrame(Color4B{0, 0, 0, 255});
         renderer_->drawTexture(*background, Rect{0, 0, kW, kH}, {kW, kH}, AffineTransform{1, 0, 0, -1, 0, kH},
                                Color4B{255, 255, 255, 255}, BlendMode::Opaque);
+        const int dw = c.dw ? c.dw : c.w, dh = c.dh ? c.dh : c.h;
         renderer_->drawTexture(*tex, Rect{0, 0, static_cast<float>(c.w), static_cast<float>(c.h)},
-                               {static_cast<float>(c.w), static_cast<float>(c.h)},
-                               AffineTransform{1, 0, 0, -1, static_cast<float>(c.x), static_cast<float>(c.y + c.h)},
+                               {static_cast<float>(dw), static_cast<float>(dh)},
+                               AffineTransform{1, 0, 0, -1, static_cast<float>(c.x), static_cast<float>(c.y + dh)},
                                c.mod, BlendMode::Alpha);
         renderer_->endFrame();
         EXPECT_EQ(renderer_->counters().blendedInPlace, before + 1);
@@ -578,7 +583,7 @@ TEST_F(SdlRendererTest, ABlendedCopyInPlaceMatchesSdlsCopyToTheBit) {
         SDL_SetTextureColorMod(ref, c.mod.r, c.mod.g, c.mod.b);
         SDL_SetTextureAlphaMod(ref, c.mod.a);
         SDL_RenderCopy(sdl, bgRef, nullptr, nullptr);
-        const SDL_Rect dst{c.x, c.y, c.w, c.h};
+        const SDL_Rect dst{c.x, c.y, dw, dh};
         SDL_RenderCopy(sdl, ref, nullptr, &dst);
         SDL_RenderFlush(sdl);
         std::vector<uint8_t> expected(static_cast<size_t>(kW) * kH * 4);

@@ -526,6 +526,62 @@ bool SdlRenderer::copyBlendedInPlace(SDL_Texture* t, const SDL_Rect& src, int x,
     return true;
 }
 
+bool SdlRenderer::copyBlendedScaledInPlace(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, Color4B mod) {
+    SDL_Surface* frame = directFrame();
+    if (!frame) return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    // Cut at the frame's edges SDL moves the picture's first texel by its
+    // own rounding; only whole copies are drawn here.
+    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        format != SDL_PIXELFORMAT_ARGB8888 || src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 ||
+        src.x + src.w > tw || src.y + src.h > th || dst.w <= 0 || dst.h <= 0 || dst.x < 0 || dst.y < 0 ||
+        dst.x + dst.w > frame->w || dst.y + dst.h > frame->h)
+        return false;
+    SDL_RenderFlush(handle());
+    void* texels = nullptr;
+    int texPitch = 0;
+    if (SDL_LockTexture(t, nullptr, &texels, &texPitch) != 0) return false;
+    if (SDL_MUSTLOCK(frame) && SDL_LockSurface(frame) != 0) {
+        SDL_UnlockTexture(t);
+        return false;
+    }
+    // SDL's nearest sampling: 16.16 steps, starting half a step in; then
+    // its generic blend (as for a modulated copy).
+    const auto div255 = [](Uint32 v) { return (v + 1 + (v >> 8)) >> 8; };
+    const Uint32 mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
+    const Uint64 incy = (static_cast<Uint64>(src.h) << 16) / static_cast<Uint64>(dst.h);
+    const Uint64 incx = (static_cast<Uint64>(src.w) << 16) / static_cast<Uint64>(dst.w);
+    Uint64 posy = incy / 2;
+    for (int row = 0; row < dst.h; ++row, posy += incy) {
+        const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(texels) +
+                                                           static_cast<size_t>(src.y + (posy >> 16)) * texPitch) +
+                           src.x;
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) +
+                                             static_cast<size_t>(dst.y + row) * frame->pitch) +
+                   dst.x;
+        Uint64 posx = incx / 2;
+        for (int i = 0; i < dst.w; ++i, posx += incx) {
+            const Uint32 s = from[posx >> 16];
+            const Uint32 a = div255((s >> 24) * ma);
+            if (a == 0) continue;
+            Uint32 r = div255(((s >> 16) & 0xFFu) * mr), g = div255(((s >> 8) & 0xFFu) * mg),
+                   b = div255((s & 0xFFu) * mb);
+            if (a < 255) {
+                r = div255(r * a);
+                g = div255(g * a);
+                b = div255(b * a);
+            }
+            const Uint32 d = to[i], inv = 255 - a;
+            to[i] = ((a + div255((d >> 24) * inv)) << 24) | ((r + div255(((d >> 16) & 0xFFu) * inv)) << 16) |
+                    ((g + div255(((d >> 8) & 0xFFu) * inv)) << 8) | (b + div255((d & 0xFFu) * inv));
+        }
+    }
+    if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
+    SDL_UnlockTexture(t);
+    return true;
+}
+
 bool SdlRenderer::drawTurnedInPlace(const SdlTexture& tex, const SDL_Rect& src, Vec2 o, Vec2 u, Vec2 v,
                                     uint8_t alpha) {
     SDL_Texture* t = tex.handle();
@@ -719,6 +775,14 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, Size local, c
                     dst.w == static_cast<float>(srcRect.w) &&
                     dst.h == static_cast<float>(srcRect.h) &&
                     copyBlendedInPlace(t, srcRect, static_cast<int>(dst.x), static_cast<int>(dst.y), mod)) {
+                    ++counters_.blendedInPlace;
+                    return;
+                }
+                if ((blend == BlendMode::Alpha || (blend == BlendMode::Premultiplied && !premultipliedSupported_)) &&
+                    copyBlendedScaledInPlace(t, srcRect,
+                                             SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y),
+                                                      static_cast<int>(dst.w), static_cast<int>(dst.h)},
+                                             mod)) {
                     ++counters_.blendedInPlace;
                     return;
                 }

@@ -116,6 +116,7 @@ private:
     bool fillBlendedInPlace(const SDL_Rect& r, Color4B color);
     bool copyOpaqueInPlace(SDL_Texture* t, const SDL_Rect& src, int x, int y);
     bool copyBlendedInPlace(SDL_Texture* t, const SDL_Rect& src, int x, int y, Color4B mod);
+    bool copyBlendedScaledInPlace(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, Color4B mod);
     bool drawTurnedInPlace(const SdlTexture& tex, const SDL_Rect& src, Vec2 o, Vec2 u, Vec2 v, uint8_t alpha);
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     void applyBlend(SDL_Texture* t, BlendMode blend);
