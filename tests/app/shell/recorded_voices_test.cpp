@@ -80,7 +80,9 @@ TEST_F(RecordedVoicesTest, AKeptTakeIsWrittenAsOggVorbisAndFoundByTheNextRun) {
         ASSERT_EQ(take.verdict, voicetake::Verdict::Kept);
         ASSERT_TRUE(voices.keep("Fathah/2", take));
         EXPECT_FALSE(voices.keep("Fathah/29", take)) << "no such item";
-        if (fixedStep) EXPECT_EQ(RecordedVoices::get().count(), 1) << "written before the next frame";
+        if (fixedStep) {
+            EXPECT_EQ(RecordedVoices::get().count(), 1) << "written before the next frame";
+        }
         EXPECT_EQ(voices.countWithPending(), 1);
         voices.flush();
         ASSERT_TRUE(voices.has("Fathah/2"));
