@@ -550,6 +550,7 @@ bool SdlRenderer::copyBlendedScaledInPlace(SDL_Texture* t, const SDL_Rect& src, 
     // its generic blend (as for a modulated copy).
     const auto div255 = [](Uint32 v) { return (v + 1 + (v >> 8)) >> 8; };
     const Uint32 mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
+    const bool white = mr == 255 && mg == 255 && mb == 255 && ma == 255;
     const Uint64 incy = (static_cast<Uint64>(src.h) << 16) / static_cast<Uint64>(dst.h);
     const Uint64 incx = (static_cast<Uint64>(src.w) << 16) / static_cast<Uint64>(dst.w);
     Uint64 posy = incy / 2;
@@ -563,6 +564,11 @@ bool SdlRenderer::copyBlendedScaledInPlace(SDL_Texture* t, const SDL_Rect& src, 
         Uint64 posx = incx / 2;
         for (int i = 0; i < dst.w; ++i, posx += incx) {
             const Uint32 s = from[posx >> 16];
+            if (s < 0x01000000u) continue;  // clear
+            if (white && s >= 0xFF000000u) {  // opaque: the blend gives the texel itself
+                to[i] = s;
+                continue;
+            }
             const Uint32 a = div255((s >> 24) * ma);
             if (a == 0) continue;
             Uint32 r = div255(((s >> 16) & 0xFFu) * mr), g = div255(((s >> 8) & 0xFFu) * mg),
