@@ -188,6 +188,37 @@ SDL_Surface* decodePng(const std::string& fullPath, std::string* why) {
     return file ? IMG_LoadTyped_RW(file, 1, "PNG") : nullptr;
 }
 
+// A picture our own drawing can read: a streaming ARGB8888 texture (those
+// lock without a copy) holding all of `src`.
+bool readableInPlace(SDL_Texture* t, const SDL_Rect& src) {
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    return SDL_QueryTexture(t, &format, &access, &tw, &th) == 0 && access == SDL_TEXTUREACCESS_STREAMING &&
+           format == SDL_PIXELFORMAT_ARGB8888 && src.x >= 0 && src.y >= 0 && src.w > 0 && src.h > 0 &&
+           src.x + src.w <= tw && src.y + src.h <= th;
+}
+
+inline Uint32 div255(Uint32 v) { return (v + 1 + (v >> 8)) >> 8; }
+
+// SDL's generic blit, to the bit: the texel's colour times the modulation,
+// then times its alpha (itself times the modulation's), each truncated
+// x / 255; then s + d * (255 - a) / 255 for every byte, the alpha's too. A
+// clear texel leaves the pixel as it is.
+inline Uint32 blendModulated(Uint32 s, Uint32 d, Color4B mod) {
+    const Uint32 a = div255((s >> 24) * mod.a);
+    if (a == 0) return d;
+    Uint32 r = div255(((s >> 16) & 0xFFu) * mod.r), g = div255(((s >> 8) & 0xFFu) * mod.g),
+           b = div255((s & 0xFFu) * mod.b);
+    if (a < 255) {
+        r = div255(r * a);
+        g = div255(g * a);
+        b = div255(b * a);
+    }
+    const Uint32 inv = 255 - a;
+    return ((a + div255((d >> 24) * inv)) << 24) | ((r + div255(((d >> 16) & 0xFFu) * inv)) << 16) |
+           ((g + div255(((d >> 8) & 0xFFu) * inv)) << 8) | (b + div255((d & 0xFFu) * inv));
+}
+
 }  // namespace
 
 TexturePtr SdlRenderer::createTexture(SDL_Surface* decoded, std::string path) {
@@ -337,6 +368,22 @@ SDL_Surface* SdlRenderer::directFrame() {
     return frame;
 }
 
+bool SdlRenderer::lockInPlace(SDL_Texture* t, SDL_Surface* frame, void*& texels, int& pitch) {
+    // What SDL has queued goes first; then its pixels and ours are the same.
+    SDL_RenderFlush(handle());
+    if (SDL_LockTexture(t, nullptr, &texels, &pitch) != 0) return false;
+    if (SDL_MUSTLOCK(frame) && SDL_LockSurface(frame) != 0) {
+        SDL_UnlockTexture(t);
+        return false;
+    }
+    return true;
+}
+
+void SdlRenderer::unlockInPlace(SDL_Texture* t, SDL_Surface* frame) {
+    if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
+    SDL_UnlockTexture(t);
+}
+
 bool SdlRenderer::fillBlendedInPlace(const SDL_Rect& r, Color4B color) {
     SDL_Surface* frame = directFrame();
     if (!frame) return false;
@@ -372,26 +419,16 @@ bool SdlRenderer::fillBlendedInPlace(const SDL_Rect& r, Color4B color) {
 
 bool SdlRenderer::copyOpaqueInPlace(SDL_Texture* t, const SDL_Rect& src, int x, int y) {
     SDL_Surface* frame = directFrame();
-    if (!frame) return false;
-    Uint32 format = 0;
-    int access = 0, tw = 0, th = 0;
-    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
-        format != SDL_PIXELFORMAT_ARGB8888 || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th)
-        return false;
+    if (!frame || !readableInPlace(t, src)) return false;
     // SDL's own copy writes past the caches (non-temporal stores), so that
     // every picture blended over a full-screen background reads it back
     // from memory; a plain copy leaves the frame in the cache.
-    SDL_RenderFlush(handle());
     const int x0 = std::max(0, x), x1 = std::min(frame->w, x + src.w);
     const int y0 = std::max(0, y), y1 = std::min(frame->h, y + src.h);
     if (x1 <= x0 || y1 <= y0) return true;
     void* texels = nullptr;
     int texPitch = 0;
-    if (SDL_LockTexture(t, nullptr, &texels, &texPitch) != 0) return false;
-    if (SDL_MUSTLOCK(frame) && SDL_LockSurface(frame) != 0) {
-        SDL_UnlockTexture(t);
-        return false;
-    }
+    if (!lockInPlace(t, frame, texels, texPitch)) return false;
     for (int row = y0; row < y1; ++row) {
         const auto* from = static_cast<const Uint8*>(texels) + static_cast<size_t>(src.y + row - y) * texPitch +
                            static_cast<size_t>(src.x + x0 - x) * 4;
@@ -399,30 +436,19 @@ bool SdlRenderer::copyOpaqueInPlace(SDL_Texture* t, const SDL_Rect& src, int x, 
                    static_cast<size_t>(x0) * 4;
         std::memcpy(to, from, static_cast<size_t>(x1 - x0) * 4);
     }
-    if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
-    SDL_UnlockTexture(t);
+    unlockInPlace(t, frame);
     return true;
 }
 
 bool SdlRenderer::copyBlendedInPlace(SDL_Texture* t, const SDL_Rect& src, int x, int y, Color4B mod) {
     SDL_Surface* frame = directFrame();
-    if (!frame) return false;
-    Uint32 format = 0;
-    int access = 0, tw = 0, th = 0;
-    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
-        format != SDL_PIXELFORMAT_ARGB8888 || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th)
-        return false;
-    SDL_RenderFlush(handle());
+    if (!frame || !readableInPlace(t, src)) return false;
     const int x0 = std::max(0, x), x1 = std::min(frame->w, x + src.w);
     const int y0 = std::max(0, y), y1 = std::min(frame->h, y + src.h);
     if (x1 <= x0 || y1 <= y0) return true;
     void* texels = nullptr;
     int texPitch = 0;
-    if (SDL_LockTexture(t, nullptr, &texels, &texPitch) != 0) return false;
-    if (SDL_MUSTLOCK(frame) && SDL_LockSurface(frame) != 0) {
-        SDL_UnlockTexture(t);
-        return false;
-    }
+    if (!lockInPlace(t, frame, texels, texPitch)) return false;
     const int n = x1 - x0;
     const auto rowsOf = [&](int row, const Uint32*& from, Uint32*& to) {
         from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(texels) +
@@ -494,63 +520,31 @@ bool SdlRenderer::copyBlendedInPlace(SDL_Texture* t, const SDL_Rect& src, int x,
             }
         }
     } else {
-        // Modulated, SDL takes its generic blit: the texel's colour times the
-        // modulation, then times its alpha (itself times the modulation's),
-        // each truncated x / 255; then s + d * (255 - a) / 255 for every
-        // byte, the alpha's too. A clear texel leaves the pixel as it is.
-        const auto div255 = [](Uint32 v) { return (v + 1 + (v >> 8)) >> 8; };
-        const Uint32 mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
+        // Modulated, SDL takes its generic blit.
         for (int row = y0; row < y1; ++row) {
             const Uint32* from = nullptr;
             Uint32* to = nullptr;
             rowsOf(row, from, to);
-            for (int i = 0; i < n; ++i) {
-                const Uint32 s = from[i];
-                const Uint32 a = div255((s >> 24) * ma);
-                if (a == 0) continue;
-                Uint32 r = div255(((s >> 16) & 0xFFu) * mr), g = div255(((s >> 8) & 0xFFu) * mg),
-                       b = div255((s & 0xFFu) * mb);
-                if (a < 255) {
-                    r = div255(r * a);
-                    g = div255(g * a);
-                    b = div255(b * a);
-                }
-                const Uint32 d = to[i], inv = 255 - a;
-                to[i] = ((a + div255((d >> 24) * inv)) << 24) | ((r + div255(((d >> 16) & 0xFFu) * inv)) << 16) |
-                        ((g + div255(((d >> 8) & 0xFFu) * inv)) << 8) | (b + div255((d & 0xFFu) * inv));
-            }
+            for (int i = 0; i < n; ++i) to[i] = blendModulated(from[i], to[i], mod);
         }
     }
-    if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
-    SDL_UnlockTexture(t);
+    unlockInPlace(t, frame);
     return true;
 }
 
 bool SdlRenderer::copyBlendedScaledInPlace(SDL_Texture* t, const SDL_Rect& src, const SDL_Rect& dst, Color4B mod) {
     SDL_Surface* frame = directFrame();
-    if (!frame) return false;
-    Uint32 format = 0;
-    int access = 0, tw = 0, th = 0;
     // Cut at the frame's edges SDL moves the picture's first texel by its
     // own rounding; only whole copies are drawn here.
-    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
-        format != SDL_PIXELFORMAT_ARGB8888 || src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 ||
-        src.x + src.w > tw || src.y + src.h > th || dst.w <= 0 || dst.h <= 0 || dst.x < 0 || dst.y < 0 ||
+    if (!frame || !readableInPlace(t, src) || dst.w <= 0 || dst.h <= 0 || dst.x < 0 || dst.y < 0 ||
         dst.x + dst.w > frame->w || dst.y + dst.h > frame->h)
         return false;
-    SDL_RenderFlush(handle());
     void* texels = nullptr;
     int texPitch = 0;
-    if (SDL_LockTexture(t, nullptr, &texels, &texPitch) != 0) return false;
-    if (SDL_MUSTLOCK(frame) && SDL_LockSurface(frame) != 0) {
-        SDL_UnlockTexture(t);
-        return false;
-    }
+    if (!lockInPlace(t, frame, texels, texPitch)) return false;
     // SDL's nearest sampling: 16.16 steps, starting half a step in; then
     // its generic blend (as for a modulated copy).
-    const auto div255 = [](Uint32 v) { return (v + 1 + (v >> 8)) >> 8; };
-    const Uint32 mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
-    const bool white = mr == 255 && mg == 255 && mb == 255 && ma == 255;
+    const bool white = mod.r == 255 && mod.g == 255 && mod.b == 255 && mod.a == 255;
     const Uint64 incy = (static_cast<Uint64>(src.h) << 16) / static_cast<Uint64>(dst.h);
     const Uint64 incx = (static_cast<Uint64>(src.w) << 16) / static_cast<Uint64>(dst.w);
     Uint64 posy = incy / 2;
@@ -569,22 +563,10 @@ bool SdlRenderer::copyBlendedScaledInPlace(SDL_Texture* t, const SDL_Rect& src, 
                 to[i] = s;
                 continue;
             }
-            const Uint32 a = div255((s >> 24) * ma);
-            if (a == 0) continue;
-            Uint32 r = div255(((s >> 16) & 0xFFu) * mr), g = div255(((s >> 8) & 0xFFu) * mg),
-                   b = div255((s & 0xFFu) * mb);
-            if (a < 255) {
-                r = div255(r * a);
-                g = div255(g * a);
-                b = div255(b * a);
-            }
-            const Uint32 d = to[i], inv = 255 - a;
-            to[i] = ((a + div255((d >> 24) * inv)) << 24) | ((r + div255(((d >> 16) & 0xFFu) * inv)) << 16) |
-                    ((g + div255(((d >> 8) & 0xFFu) * inv)) << 8) | (b + div255((d & 0xFFu) * inv));
+            to[i] = blendModulated(s, to[i], mod);
         }
     }
-    if (SDL_MUSTLOCK(frame)) SDL_UnlockSurface(frame);
-    SDL_UnlockTexture(t);
+    unlockInPlace(t, frame);
     return true;
 }
 
@@ -592,13 +574,8 @@ bool SdlRenderer::drawTurnedInPlace(const SdlTexture& tex, const SDL_Rect& src, 
                                     uint8_t alpha) {
     SDL_Texture* t = tex.handle();
     SDL_Surface* frame = directFrame();
-    if (!frame) return false;
-    Uint32 format = 0;
-    int access = 0, tw = 0, th = 0;
-    if (SDL_QueryTexture(t, &format, &access, &tw, &th) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
-        format != SDL_PIXELFORMAT_ARGB8888 || src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 ||
-        src.x + src.w > tw || src.y + src.h > th)
-        return false;
+    int tw = 0, th = 0;
+    if (!frame || !readableInPlace(t, src) || SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return false;
     const double det = static_cast<double>(u.x) * v.y - static_cast<double>(u.y) * v.x;
     if (std::fabs(det) < 1e-6) return false;
 

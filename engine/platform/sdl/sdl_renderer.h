@@ -113,6 +113,9 @@ private:
     // The frame's own pixels, where drawing into them gives what SDL would
     // (the software renderer, no target, clip or scaling, 32-bit xRGB); else null.
     SDL_Surface* directFrame();
+    // Flushes what SDL has queued and locks `t`'s texels and the frame for our own drawing.
+    bool lockInPlace(SDL_Texture* t, SDL_Surface* frame, void*& texels, int& pitch);
+    static void unlockInPlace(SDL_Texture* t, SDL_Surface* frame);
     bool fillBlendedInPlace(const SDL_Rect& r, Color4B color);
     bool copyOpaqueInPlace(SDL_Texture* t, const SDL_Rect& src, int x, int y);
     bool copyBlendedInPlace(SDL_Texture* t, const SDL_Rect& src, int x, int y, Color4B mod);
